@@ -1,0 +1,32 @@
+# Project-wide warning and sanitizer flags, applied through bp_add_library/bp_add_executable.
+add_library(bp_options INTERFACE)
+target_compile_options(bp_options INTERFACE -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor)
+if(BP_WERROR)
+  target_compile_options(bp_options INTERFACE -Werror)
+endif()
+if(BP_SANITIZE)
+  target_compile_options(bp_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(bp_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# bp_add_library(NAME INCLUDE_ROOT <dir> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+function(bp_add_library name)
+  cmake_parse_arguments(A "" "INCLUDE_ROOT" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${A_INCLUDE_ROOT})
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE bp_options ${A_PRIVATE_DEPS})
+endfunction()
+
+# Test executables register with CTest through gtest_discover_tests; LABEL is
+# "unit" (fast, runs under the sanitizer preset too) or "integration".
+include(GoogleTest)
+function(bp_add_test name)
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_LABEL)
+    set(A_LABEL unit)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE bp_options ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${A_LABEL} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,35 @@
+#include "core/Handle.h"
+
+namespace bp {
+
+HandleTable& HandleTable::get() {
+    static HandleTable table;
+    return table;
+}
+
+HandleTable::HandleTable() { slots_.resize(1); }
+
+HandleId HandleTable::acquire(Handled* target) {
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    slots_[index].target = target;
+    return {index, slots_[index].generation};
+}
+
+void HandleTable::release(HandleId id) {
+    if (id.index == 0 || id.index >= slots_.size()) return;
+    Slot& s = slots_[id.index];
+    if (s.generation != id.generation) return;
+    s.target = nullptr;
+    ++s.generation;
+    if (s.generation == 0) s.generation = 1;
+    free_.push_back(id.index);
+}
+
+}  // namespace bp

@@ -360,7 +360,7 @@ void World::switchScene(const std::string& name) {
     }
     for (GameObject* o : old) destroyHooks(*o);
     sceneRoot_->children_.clear();
-    pendingStart_.clear();
+    std::erase_if(pendingStart_, [](const Ref<Component>& r) { return !r.alive(); });
     std::erase_if(delayed_, [](const DelayedCall& d) { return !d.target.alive(); });
     std::erase_if(routines_, [](RunningRoutine& r) {
         if (r.owner.alive()) return false;

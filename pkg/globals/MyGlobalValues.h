@@ -1,0 +1,16 @@
+// Package-wide values kept only in statics.
+#pragma once
+
+#include <string>
+
+namespace TarvoPkg {
+
+class MyGlobalValues {
+public:
+    // The reward name the ad test menu writes to the log when a rewarded video completes.
+    static inline std::string rewardType = "doublecoins";
+    static inline int selectedLvl = 1;
+    static inline bool isAdsBlock = false;
+};
+
+}  // namespace TarvoPkg

@@ -9,7 +9,7 @@
 namespace bp {
 
 class FileLock {
-public:
+  public:
     enum class Status { Locked, HeldElsewhere, Failed };
 
     // Creates the file if needed and tries the lock without waiting.
@@ -25,7 +25,7 @@ public:
     // Why the lock failed (empty when Locked or HeldElsewhere).
     const std::string& error() const { return error_; }
 
-private:
+  private:
     FileLock() = default;
     void release();
 

@@ -8,7 +8,7 @@
 namespace bp {
 
 class MemoryPrefStore final : public PrefStore {
-public:
+  public:
     int getInt(std::string_view key, int def) const override { return table_.getInt(key, def); }
     float getFloat(std::string_view key, float def) const override { return table_.getFloat(key, def); }
     bool hasKey(std::string_view key) const override { return table_.find(key) != nullptr; }
@@ -17,7 +17,7 @@ public:
     void commitFrame() override { table_.clearChanged(); }
     std::vector<Entry> entries() const override { return table_.entries(); }
 
-private:
+  private:
     PrefTable table_;
 };
 

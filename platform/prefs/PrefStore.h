@@ -10,7 +10,7 @@
 namespace bp {
 
 class PrefStore {
-public:
+  public:
     virtual ~PrefStore() = default;
 
     // An absent key, or a key holding the other type, reads as def.

@@ -21,9 +21,13 @@ float PrefTable::getFloat(std::string_view key, float def) const {
     return v && v->isFloat ? v->f : def;
 }
 
-void PrefTable::setInt(std::string_view key, int value) { set(key, Value{.isFloat = false, .i = value}); }
+void PrefTable::setInt(std::string_view key, int value) {
+    set(key, Value{.isFloat = false, .i = value});
+}
 
-void PrefTable::setFloat(std::string_view key, float value) { set(key, Value{.isFloat = true, .f = value}); }
+void PrefTable::setFloat(std::string_view key, float value) {
+    set(key, Value{.isFloat = true, .f = value});
+}
 
 void PrefTable::set(std::string_view key, const Value& value) {
     auto it = map_.find(key);
@@ -32,9 +36,9 @@ void PrefTable::set(std::string_view key, const Value& value) {
     } else {
         Slot& s = it->second;
         // Bitwise, so NaN counts as unchanged and -0 as a change.
-        bool same = s.isFloat == value.isFloat &&
-                    (value.isFloat ? std::bit_cast<std::uint32_t>(s.f) == std::bit_cast<std::uint32_t>(value.f)
-                                   : s.i == value.i);
+        bool same = s.isFloat == value.isFloat && (value.isFloat ? std::bit_cast<std::uint32_t>(s.f) ==
+                                                                       std::bit_cast<std::uint32_t>(value.f)
+                                                                 : s.i == value.i);
         if (same) return;
     }
     Slot& s = it->second;
@@ -59,7 +63,8 @@ void PrefTable::clearChanged() {
 std::vector<PrefStore::Entry> PrefTable::entries() const {
     std::vector<PrefStore::Entry> out;
     out.reserve(map_.size());
-    for (const auto& [key, v] : map_) out.push_back({key, v.isFloat, v.isFloat ? 0 : v.i, v.isFloat ? v.f : 0.f});
+    for (const auto& [key, v] : map_)
+        out.push_back({key, v.isFloat, v.isFloat ? 0 : v.i, v.isFloat ? v.f : 0.f});
     return out;
 }
 

@@ -13,7 +13,7 @@
 namespace bp {
 
 class PrefTable {
-public:
+  public:
     struct Value {
         bool isFloat = false;
         int i = 0;
@@ -43,7 +43,7 @@ public:
     std::size_t size() const { return map_.size(); }
     std::vector<PrefStore::Entry> entries() const;
 
-private:
+  private:
     struct Slot : Value {
         bool changed = false;
     };

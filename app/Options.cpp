@@ -1,0 +1,81 @@
+#include "app/Options.h"
+
+#include <charconv>
+
+namespace {
+
+bool toInt(const std::string& s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool toFloat(const std::string& s, float& out) {
+    try {
+        size_t used = 0;
+        out = std::stof(s, &used);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: busparking [options]\n"
+           "  --headless            no window, no audio, fixed frame delta\n"
+           "  --data-dir DIR        keep every file the game writes under DIR\n"
+           "  --script FILE         play an automation script, then exit (docs/automation.md)\n"
+           "  --dump-state          print a state dump line when the run ends\n"
+           "  --frame-dt SECONDS    headless frame delta (default 0.016667)\n"
+           "  --sandbox             drive the bus on a test lot\n"
+           "  --screenshot FILE     write a PNG after --frames N frames, then exit\n"
+           "  --frames N            run N frames, then exit\n"
+           "  --size WxH            window size (default 1280x720)\n"
+           "  --scene NAME          start in scene NAME (development)\n";
+}
+
+std::optional<std::string> parseOptions(const std::vector<std::string>& args, Options& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--sandbox") {
+            o.sandbox = true;
+        } else if (a == "--dump-state") {
+            o.dumpState = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return "--data-dir needs a directory";
+        } else if (a == "--script") {
+            if (!value(o.script)) return "--script needs a file";
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return "--screenshot needs a file";
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return "--scene needs a name";
+        } else if (a == "--frames") {
+            if (!value(v) || !toInt(v, o.frames) || o.frames < 0) return "--frames needs a count";
+        } else if (a == "--frame-dt") {
+            if (!value(v) || !toFloat(v, o.frameDt) || !(o.frameDt > 0 && o.frameDt <= 1)) {
+                return "--frame-dt needs seconds in (0, 1]";
+            }
+        } else if (a == "--size") {
+            size_t x = 0;
+            if (!value(v) || (x = v.find('x')) == std::string::npos || !toInt(v.substr(0, x), o.width) ||
+                !toInt(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64) {
+                return "--size needs WIDTHxHEIGHT";
+            }
+        } else {
+            return "unknown option " + a;
+        }
+    }
+    if (!o.screenshot.empty() && o.frames < 0) o.frames = 30;
+    return std::nullopt;
+}

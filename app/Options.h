@@ -1,0 +1,24 @@
+// The command line of busparking.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    bool headless = false;
+    bool sandbox = false;
+    bool dumpState = false;
+    std::string dataDir;         // empty: the default (windowed) or memory only (headless)
+    std::string script;
+    std::string screenshot;
+    int frames = -1;             // -1: run until closed or the script ends
+    float frameDt = 1.f / 60.f;  // headless frame delta
+    std::string scene;           // start scene override (development)
+    int width = 1280, height = 720;
+    bool help = false;
+};
+
+// Returns an error message for a bad command line.
+std::optional<std::string> parseOptions(const std::vector<std::string>& args, Options& out);
+const char* usageText();

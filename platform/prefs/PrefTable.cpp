@@ -1,6 +1,7 @@
 // Typed key-value table with change tracking, shared by the memory and SQLite stores.
 #include "prefs/PrefTable.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -65,6 +66,8 @@ std::vector<PrefStore::Entry> PrefTable::entries() const {
     out.reserve(map_.size());
     for (const auto& [key, v] : map_)
         out.push_back({key, v.isFloat, v.isFloat ? 0 : v.i, v.isFloat ? v.f : 0.f});
+    // Sorted here rather than kept sorted: dumps are rare, reads and writes are not.
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
     return out;
 }
 

@@ -1,11 +1,12 @@
-// The in-memory table both stores serve reads from: typed values in key order, plus
-// the set of keys changed since the last commit so a durable store writes only those.
+// The in-memory table both stores serve reads from: typed values by key, plus the set
+// of keys changed since the last commit so a durable store writes only those.
 #pragma once
 
 #include <cstddef>
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "prefs/PrefStore.h"
@@ -47,11 +48,17 @@ class PrefTable {
     struct Slot : Value {
         bool changed = false;
     };
-    using Map = std::map<std::string, Slot, std::less<>>;
+    // Transparent, so lookups by string_view allocate nothing.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view k) const noexcept { return std::hash<std::string_view>{}(k); }
+    };
+    using Map = std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>>;
     using Node = Map::value_type;
     void set(std::string_view key, const Value& value);
 
-    // Map nodes never move and keys are never erased, so changed_ can point into them.
+    // Nodes keep their address through rehashing and keys are never erased, so changed_
+    // can point into them.
     Map map_;
     std::vector<Node*> changed_;
 };

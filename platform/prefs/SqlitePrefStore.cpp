@@ -242,6 +242,11 @@ Inspection inspect(const fs::path& file) {
     }
     sqlite3* db = raw;
     sqlite3_extended_result_codes(db, 1);
+    // SQLite quietly falls back to read-only; every commit would then fail.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        out.verdict = {Verdict::Kind::Error, "the file is read-only"};
+        return out;
+    }
 
     // Nothing is written until the file has proved to be ours: a foreign or newer file
     // is moved aside exactly as it was found.

@@ -53,18 +53,42 @@ void sleepMicros(long us) {
     }
 }
 
+// Kills the writer if the test bails out early, so no child outlives it.
+struct ChildGuard {
+    pid_t pid;
+    ~ChildGuard() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Reads reports until `count` more frames have been committed; false if the writer died.
+bool awaitFrames(int fd, int count, int& lastReported) {
+    for (int n = 0; n < count; ++n) {
+        int frame = 0;
+        if (read(fd, &frame, sizeof frame) != sizeof frame) return false;
+        lastReported = std::max(lastReported, frame);
+    }
+    return true;
+}
+
 TEST(SqliteStoreCrash, KilledWriterNeverCorruptsAndLosesOnlyTheFrameInProgress) {
     test::LogCapture log;
     test::ScratchDir dir;
     const auto file = dir / "prefs.sqlite";
     std::mt19937 rng(20240611);
-    // Mostly kills a few milliseconds in (mid-commit; some land during open or creation).
-    // Every fourth writer runs long enough for its WAL to reach an automatic checkpoint.
-    std::uniform_int_distribution<long> shortUs(0, 12000);
-    std::uniform_int_distribution<long> longUs(20000, 120000);
+    // Kill moments are tied to the writer's progress rather than the clock, so a slow
+    // machine or a sanitizer build gets the same mix: a quarter soon after fork (during
+    // open or creation), half a few frames in (mid-commit), a quarter after enough frames
+    // for the WAL to reach an automatic checkpoint.
+    std::uniform_int_distribution<long> earlyUs(0, 3000);
+    std::uniform_int_distribution<int> fewFrames(1, 20);
+    std::uniform_int_distribution<int> manyFrames(100, 180);
+    std::uniform_int_distribution<long> jitterUs(0, 400);
 
     int lastReported = 0;
-    int framesSeenGrowing = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -74,20 +98,26 @@ TEST(SqliteStoreCrash, KilledWriterNeverCorruptsAndLosesOnlyTheFrameInProgress) 
             close(fds[0]);
             runWriter(file, fds[1]);
         }
+        ChildGuard guard{child};
         close(fds[1]);
-        sleepMicros(kill % 4 == 3 ? longUs(rng) : shortUs(rng));
+        if (kill % 4 == 0) {
+            sleepMicros(earlyUs(rng));
+        } else {
+            int frames = kill % 4 == 3 ? manyFrames(rng) : fewFrames(rng);
+            ASSERT_TRUE(awaitFrames(fds[0], frames, lastReported))
+                << "writer died on its own at kill " << kill;
+            sleepMicros(jitterUs(rng));
+        }
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        guard.pid = 0;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "writer ended on its own with status " << status << " at kill " << kill;
-
         int frame = 0;
-        int before = lastReported;
         while (read(fds[0], &frame, sizeof frame) == sizeof frame)
             lastReported = std::max(lastReported, frame);
         close(fds[0]);
-        if (lastReported > before) ++framesSeenGrowing;
 
         // Killed before the store's file was renamed into place: nothing can be torn yet.
         if (std::filesystem::exists(file))
@@ -113,10 +143,6 @@ TEST(SqliteStoreCrash, KilledWriterNeverCorruptsAndLosesOnlyTheFrameInProgress) 
         lastReported = stored;
     }
     RecordProperty("framesCommitted", lastReported);
-    RecordProperty("killsAfterProgress", framesSeenGrowing);
-    // The kills must have landed in the middle of real work, not only before the first commit.
-    EXPECT_GT(framesSeenGrowing, kKills / 2);
-    EXPECT_GT(lastReported, kKills * 5);
     EXPECT_TRUE(log.errors().empty()) << log.all();
 }
 

@@ -267,8 +267,11 @@ Inspection inspect(const fs::path& file) {
                          "SELECT name FROM sqlite_schema WHERE type = 'table'"
                          " AND substr(name, 1, 7) <> 'sqlite_'",
                          rc);
-        while (rc == SQLITE_OK && sqlite3_step(s.get()) == SQLITE_ROW)
-            tables.insert(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+                tables.insert(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
         if (rc != SQLITE_OK) {
             out.verdict = fromSqlite(db, rc, "reading the schema");
             return out;

@@ -1,0 +1,114 @@
+// The renderer as the rest of the engine sees it: a World service and engine system
+// that draws every active Camera's view of the active MeshRenderers (render hook), then
+// the 2D list, then shows the frame (endFrame hook, so 2D recorded by any system's render
+// hook still makes it). Two implementations: GLRenderer (OpenGL 3.3 in a Window) and
+// NullRenderer (headless: same components and 2D calls, nothing drawn).
+//
+//   auto window = bp::Window::open({.title = "Bus Parking"});
+//   auto renderer = bp::GLRenderer::create(*window);   // null when GL 3.3 is missing
+//   renderer->install(world);                           // world.service<bp::RenderSystem>()
+//   renderer->requestScreenshot("shot.png");            // written after the next frame
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/World.h"
+#include "render/Bitmap.h"
+#include "render/Draw2D.h"
+
+namespace bp {
+
+// What a quality level turns on.
+struct RenderQuality {
+    bool shadows = true;
+    int shadowMapSize = 2048;  // texels per side
+    int msaaSamples = 0;       // 0 = off
+};
+// Levels 0..5, lowest to highest; out-of-range levels are clamped.
+RenderQuality qualityForLevel(int level);
+
+struct RenderStats {
+    int cameras = 0;
+    int drawCalls = 0;       // 3D draws (shadow pass included)
+    int objectsDrawn = 0;    // mesh renderers drawn in the camera passes, after culling
+    int objectsCulled = 0;
+    long triangles = 0;
+    int batches2D = 0;
+    int particles = 0;
+    long frames = 0;
+};
+
+class RenderSystem : public EngineSystem {
+public:
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // Adds the system to the world and provides it as world.service<RenderSystem>().
+    void install(World& world);
+    void uninstall(World& world);
+
+    virtual const char* backendName() const = 0;
+    virtual bool isNull() const { return false; }
+    // Framebuffer size in pixels (the high-DPI size of the window).
+    virtual Vec2 drawableSize() const = 0;
+
+    // 0..5 (clamped): shadow map size, shadows and MSAA, see qualityForLevel.
+    void setQualityLevel(int level);
+    int qualityLevel() const { return quality_; }
+    // Textures upload at 1 / 2^limit of their size (0 = full), clamped to 0..4.
+    void setTextureLimit(int limit);
+    int textureLimit() const { return textureLimit_; }
+
+    // The 2D list of the current frame (see Draw2D.h). Cleared after each frame.
+    Draw2D& draw2D() { return draw2D_; }
+    // Called every frame at present time, in ascending order, before the list is drawn.
+    using Painter = std::function<void(Draw2D&, Vec2 drawableSize)>;
+    int addPainter(Painter painter, int order = 0);
+    void removePainter(int id);
+
+    // Writes the next frame (3D and 2D) to a PNG at `path`; an empty path keeps the
+    // picture in memory only (lastCapture). The null renderer logs a warning instead.
+    void requestScreenshot(std::string path);
+    bool screenshotPending() const { return shotPending_; }
+    int screenshotsWritten() const { return shotsWritten_; }
+    bool lastScreenshotFailed() const { return shotFailed_; }
+    // The picture of the last screenshot, rows top first.
+    const Bitmap& lastCapture() const { return lastCapture_; }
+
+    const RenderStats& stats() const { return stats_; }
+
+    void render(World& world) final;
+    void endFrame(World& world) final;
+
+protected:
+    RenderSystem() = default;
+    // Draws the 3D passes of every camera; counters go to stats_.
+    virtual void renderScene(World& world) = 0;
+    // Draws draw2D_ over the picture, fills `capture` when non-null (before showing), and shows the frame.
+    virtual void present(Draw2D& list, Bitmap* capture) = 0;
+    virtual void qualityChanged() {}
+    virtual void textureLimitChanged() {}
+
+    RenderStats stats_;
+
+private:
+    struct PainterEntry {
+        int id, order;
+        Painter fn;
+    };
+    std::vector<PainterEntry> painters_;
+    int nextPainter_ = 1;
+    Draw2D draw2D_;
+    int quality_ = 3;
+    int textureLimit_ = 0;
+    bool shotPending_ = false, shotFailed_ = false, renderedThisFrame_ = false;
+    int shotsWritten_ = 0;
+    std::string shotPath_;
+    Bitmap lastCapture_;
+    World* world_ = nullptr;
+};
+
+}  // namespace bp

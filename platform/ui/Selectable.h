@@ -1,0 +1,43 @@
+// Shared part of the interactive widgets (Button, Slider): the interactable flag and
+// the colour tints of the normal, pressed and disabled looks, applied to the target
+// graphic when drawing (the graphic's own colour is never changed).
+#pragma once
+
+#include <vector>
+
+#include "core/Component.h"
+#include "ui/Graphic.h"
+#include "ui/PointerHandler.h"
+
+namespace bp {
+
+class Selectable : public Component, public PointerHandler {
+public:
+    bool interactable = true;
+    // Graphic that shows the state; empty means the Graphic on this object.
+    Ref<Graphic> targetGraphic;
+    Color normalColor{1.f, 1.f, 1.f, 1.f};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    bool IsInteractable() const { return interactable; }
+    // Held by at least one pointer that pressed it while interactable.
+    bool isPressed() const { return !heldBy_.empty(); }
+    Color currentTint() const;
+    Graphic* graphic() const;
+
+    void OnDisable() override { heldBy_.clear(); }
+    void remapRefs(const CloneMap& map) override;
+
+protected:
+    Selectable() = default;
+    Selectable(const Selectable& o);
+    bool holds(int pointerId) const;
+    void hold(int pointerId);
+    bool release(int pointerId);  // whether it was held by that pointer
+
+private:
+    std::vector<int> heldBy_;
+};
+
+}  // namespace bp

@@ -30,6 +30,9 @@ public:
     virtual void OnDrag(const PointerEventData&) {}
     virtual void OnPointerUp(const PointerEventData&) {}
     virtual void OnPointerClick(const PointerEventData&) {}
+    // False to receive drags from the first pixel of movement (sliders), not only past
+    // the event system's drag threshold.
+    virtual bool useDragThreshold() const { return true; }
 };
 
 }  // namespace bp

@@ -22,22 +22,27 @@ public:
 
     bool IsInteractable() const { return interactable; }
     // Held by at least one pointer that pressed it while interactable.
-    bool isPressed() const { return !heldBy_.empty(); }
+    bool isPressed() const { return !heldBy_.ids.empty(); }
     Color currentTint() const;
     Graphic* graphic() const;
 
-    void OnDisable() override { heldBy_.clear(); }
+    void OnDisable() override { heldBy_.ids.clear(); }
     void remapRefs(const CloneMap& map) override;
 
 protected:
-    Selectable() = default;
-    Selectable(const Selectable& o);
     bool holds(int pointerId) const;
     void hold(int pointerId);
     bool release(int pointerId);  // whether it was held by that pointer
 
 private:
-    std::vector<int> heldBy_;
+    // Which pointers hold it; a template copy starts with none.
+    struct Held {
+        std::vector<int> ids;
+        Held() = default;
+        Held(const Held&) {}
+        Held& operator=(const Held&) { return *this; }
+    };
+    Held heldBy_;
 };
 
 }  // namespace bp

@@ -34,6 +34,8 @@ public:
 
     void OnPointerDown(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;
+    void OnPointerUp(const PointerEventData& e) override;
+    bool useDragThreshold() const override { return false; }
     void remapRefs(const CloneMap& map) override;
 
 private:

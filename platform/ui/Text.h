@@ -17,6 +17,7 @@ public:
     float fontSize = 36.f;  // canvas units (pixels at the reference resolution)
     Alignment alignment = Alignment::MiddleCenter;
     bool bold = false;
+    bool wrap = false;  // break lines at spaces to fit the width
 
     bool outline = false;
     Color outlineColor{0.f, 0.f, 0.f, 0.8f};

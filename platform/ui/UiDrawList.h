@@ -30,6 +30,7 @@ struct UiDrawCommand {
     float fontPx = 0.f;
     Alignment alignment = Alignment::MiddleCenter;
     bool bold = false;
+    bool wrap = false;
     bool outline = false;
     Color outlineColor{0.f};
     float outlinePx = 0.f;

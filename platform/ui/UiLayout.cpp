@@ -1,0 +1,98 @@
+// The layout pass: canvases in sort order, each walked depth-first.
+#include "ui/UiLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/World.h"
+#include "ui/Canvas.h"
+#include "ui/GridLayoutGroup.h"
+#include "ui/RectTransform.h"
+#include "ui/Slider.h"
+
+namespace bp {
+
+namespace {
+
+struct CanvasRoot {
+    Canvas* canvas;
+    GameObject* object;
+};
+
+void collectCanvases(GameObject& o, std::vector<CanvasRoot>& out) {
+    if (!o.activeSelf()) return;
+    if (Canvas* c = o.getComponent<Canvas>(); c && c->enabled()) {
+        out.push_back({c, &o});
+        return;
+    }
+    for (auto& ch : o.children()) collectCanvases(*ch, out);
+}
+
+Quad quadOf(const Affine2& f, Vec2 mn, Vec2 mx) {
+    Quad q;
+    q.c = {f.apply(mn), f.apply(Vec2(mn.x, mx.y)), f.apply(mx), f.apply(Vec2(mx.x, mn.y))};
+    return q;
+}
+
+void visit(GameObject& o, Canvas& canvas, float scale, const Affine2& frame, Vec2 mn, Vec2 mx, UiFrame& out) {
+    // Layout drivers first, so the children below read what they set.
+    if (auto* grid = o.getComponent<GridLayoutGroup>(); grid && grid->enabled()) grid->apply(mx - mn);
+    if (auto* slider = o.getComponent<Slider>(); slider && slider->enabled()) slider->updateVisuals();
+
+    out.elements.push_back({&o, &canvas, frame, mn, mx, quadOf(frame, mn, mx), scale});
+    for (size_t i = 0; i < o.childCount(); ++i) {
+        GameObject* ch = o.child(i);
+        if (!ch->activeSelf()) continue;
+        Affine2 f;
+        Vec2 cmn, cmx;
+        UiLayout::childFrame(*ch, frame, mn, mx, f, cmn, cmx);
+        visit(*ch, canvas, scale, f, cmn, cmx, out);
+    }
+}
+
+}  // namespace
+
+void UiLayout::canvasFrame(const Canvas& canvas, Vec2 screen, Affine2& frame, Vec2& rectMin, Vec2& rectMax) {
+    float s = canvas.scaleFactor(screen);
+    frame = Affine2::scaling(Vec2(s));
+    rectMin = Vec2(0.f);
+    rectMax = screen / s;
+}
+
+void UiLayout::childFrame(const GameObject& child, const Affine2& parentFrame, Vec2 parentMin, Vec2 parentMax,
+                          Affine2& frame, Vec2& rectMin, Vec2& rectMax) {
+    const RectTransform* rt = child.getComponent<RectTransform>();
+    if (!rt) {
+        frame = parentFrame;
+        rectMin = parentMin;
+        rectMax = parentMax;
+        return;
+    }
+    Vec2 pivotPos = rt->pivotInParent(parentMin, parentMax);
+    rt->localRect(parentMax - parentMin, rectMin, rectMax);
+    const Transform& t = child.transform();
+    Vec3 xAxis = t.localRotation * Vec3(1.f, 0.f, 0.f);
+    float degrees = std::atan2(xAxis.y, xAxis.x) * kRad2Deg;
+    Affine2 local = Affine2::translation(pivotPos);
+    if (std::fabs(degrees) > 1e-4f) local = local * Affine2::rotation(degrees);
+    if (t.localScale.x != 1.f || t.localScale.y != 1.f)
+        local = local * Affine2::scaling(Vec2(t.localScale.x, t.localScale.y));
+    frame = parentFrame * local;
+}
+
+void UiLayout::build(const World& world, Vec2 screen, UiFrame& out) {
+    out.clear();
+    out.screen = screen;
+    std::vector<CanvasRoot> roots;
+    for (GameObject* r : world.roots()) collectCanvases(*r, roots);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const CanvasRoot& a, const CanvasRoot& b) { return a.canvas->sortOrder < b.canvas->sortOrder; });
+    for (const CanvasRoot& r : roots) {
+        Affine2 f;
+        Vec2 mn, mx;
+        canvasFrame(*r.canvas, screen, f, mn, mx);
+        visit(*r.object, *r.canvas, r.canvas->scaleFactor(screen), f, mn, mx, out);
+    }
+}
+
+}  // namespace bp

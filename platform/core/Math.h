@@ -4,7 +4,6 @@
 // Euler angles are degrees, applied Z, then X, then Y (yaw last).
 #pragma once
 
-#define GLM_FORCE_XYZW_ONLY
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 

@@ -120,10 +120,12 @@ public:
         kTextured = 0,  // texture(uv) * color
         kRounded = 1,   // uv = pixels from the centre; params = half w, half h, radius, border width
         kShadow = 2,    // as kRounded; params.w = blur
-        kSdfText = 3,   // uv in the atlas; params = px per atlas px, outline (atlas px), softness, 0
+        kSolid = 4,     // color only (no texture is read, so it joins any batch)
+        kSdfText = 3,   // uv in the atlas; params = px per atlas px, outline px, edge softness px,
+                        // atlas px per unit of alpha
     };
     struct Batch {
-        BitmapPtr texture;      // null: plain white
+        BitmapPtr texture;      // null: no texture (only kSolid, kRounded and kShadow vertices)
         bool clipped = false;
         Rect2D clip;            // pixels, origin bottom-left
         uint32_t firstIndex = 0;

@@ -1,0 +1,214 @@
+// stb_truetype fonts baked into a signed-distance-field atlas on demand.
+#include "render/Font.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include <stb_truetype.h>
+
+#include "core/Log.h"
+
+#ifndef BP_FONT_DIR
+#define BP_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
+namespace bp {
+
+namespace {
+constexpr int kAtlasSize = 1024;
+constexpr int kPad = 1;  // empty texels between glyph cells
+}  // namespace
+
+struct Font::Impl {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    float ascent = 0, descent = 0, lineGap = 0;  // font units
+    float unitsPerEm = 2048;
+    float emScale(float size) const { return size / unitsPerEm; }
+};
+
+Font::Font() : impl_(std::make_unique<Impl>()) {}
+Font::~Font() = default;
+
+std::shared_ptr<Font> Font::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        logError("font %s: cannot open the file", path.c_str());
+        return nullptr;
+    }
+    std::shared_ptr<Font> f(new Font());
+    f->impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    auto& d = f->impl_->data;
+    int offset = d.empty() ? -1 : stbtt_GetFontOffsetForIndex(d.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&f->impl_->info, d.data(), offset)) {
+        logError("font %s: not a TrueType font (header unreadable)", path.c_str());
+        return nullptr;
+    }
+    int a, de, g;
+    stbtt_GetFontVMetrics(&f->impl_->info, &a, &de, &g);
+    f->impl_->ascent = float(a), f->impl_->descent = float(-de), f->impl_->lineGap = float(g);
+    // Units per em from the scale stb computes for a 1-pixel em.
+    f->impl_->unitsPerEm = 1.f / stbtt_ScaleForMappingEmToPixels(&f->impl_->info, 1.f);
+    auto slash = path.find_last_of('/');
+    f->name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    f->atlas_ = std::make_shared<Bitmap>(kAtlasSize, kAtlasSize, Color(1.f, 1.f, 1.f, 0.f));
+    for (uint32_t cp = 32; cp < 127; ++cp) f->glyph(cp);
+    return f;
+}
+
+const std::shared_ptr<Font>& Font::builtin(FontFace face) {
+    static std::shared_ptr<Font> fonts[4];
+    static bool tried[4] = {false, false, false, false};
+    static const char* files[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansCondensed.ttf",
+                                   "DejaVuSansCondensed-Bold.ttf"};
+    int i = int(face);
+    if (!tried[i]) {
+        tried[i] = true;
+        fonts[i] = load(std::string(BP_FONT_DIR) + "/" + files[i]);
+    }
+    return fonts[i];
+}
+
+float Font::ascent(float size) const { return impl_->ascent * impl_->emScale(size); }
+float Font::descent(float size) const { return impl_->descent * impl_->emScale(size); }
+float Font::lineHeight(float size) const {
+    return (impl_->ascent + impl_->descent + impl_->lineGap) * impl_->emScale(size);
+}
+
+float Font::advance(uint32_t cp, uint32_t next, float size) const {
+    int adv, lsb;
+    stbtt_GetCodepointHMetrics(&impl_->info, int(cp), &adv, &lsb);
+    float a = float(adv);
+    if (next) a += float(stbtt_GetCodepointKernAdvance(&impl_->info, int(cp), int(next)));
+    return a * impl_->emScale(size);
+}
+
+Font::Glyph Font::bake(uint32_t cp) const {
+    Glyph g;
+    if (!stbtt_FindGlyphIndex(&impl_->info, int(cp))) {
+        if (cp != 0xFFFD && cp != '?') return glyph(stbtt_FindGlyphIndex(&impl_->info, 0xFFFD) ? 0xFFFD : '?');
+    }
+    float scale = impl_->emScale(bakeSize_);
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    const int padding = int(spread_);
+    const float onEdge = 128.f, distScale = onEdge / spread_;
+    unsigned char* sdf = stbtt_GetCodepointSDF(&impl_->info, scale, int(cp), padding, uint8_t(onEdge), distScale,
+                                               &w, &h, &xoff, &yoff);
+    if (!sdf || w <= 0 || h <= 0) {
+        if (sdf) stbtt_FreeSDF(sdf, nullptr);
+        return g;  // blank (space)
+    }
+    if (packX_ + w + kPad > kAtlasSize) {
+        packX_ = 0;
+        packY_ += packRowH_ + kPad;
+        packRowH_ = 0;
+    }
+    if (packY_ + h + kPad > kAtlasSize) {
+        stbtt_FreeSDF(sdf, nullptr);
+        logWarn("font %s: glyph atlas full, U+%04X not drawn", name_.c_str(), unsigned(cp));
+        return g;
+    }
+    int x0 = packX_ + kPad, y0 = packY_ + kPad;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) atlas_->at(x0 + x, y0 + y)[3] = sdf[y * w + x];
+    atlas_->touch();
+    stbtt_FreeSDF(sdf, nullptr);
+    packX_ += w + kPad;
+    packRowH_ = std::max(packRowH_, h);
+    const float as = float(kAtlasSize);
+    g.uv = Vec4(float(x0) / as, float(y0) / as, float(x0 + w) / as, float(y0 + h) / as);
+    // stb gives the top-left relative to the pen with y down; we keep bottom-left, y up.
+    g.offset = Vec2(float(xoff), -float(yoff + h));
+    g.extent = Vec2(float(w), float(h));
+    g.blank = false;
+    return g;
+}
+
+const Font::Glyph& Font::glyph(uint32_t cp) const {
+    auto it = glyphs_.find(cp);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g = bake(cp);
+    return glyphs_.emplace(cp, g).first->second;
+}
+
+std::vector<uint32_t> decodeUtf8(std::string_view s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + size_t(len) > s.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((cc >> 6) != 2) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += size_t(len);
+    }
+    return out;
+}
+
+std::vector<Font::Line> Font::layoutLines(float size, std::string_view utf8, float wrapWidth) const {
+    std::vector<Line> lines(1);
+    std::vector<uint32_t> cps = decodeUtf8(utf8);
+    auto widthOf = [&](const std::vector<uint32_t>& v) {
+        float w = 0;
+        for (size_t i = 0; i < v.size(); ++i) w += advance(v[i], i + 1 < v.size() ? v[i + 1] : 0, size);
+        return w;
+    };
+    size_t i = 0;
+    while (i <= cps.size()) {
+        // Next word (up to a space or newline) with the separator that ends it.
+        size_t j = i;
+        while (j < cps.size() && cps[j] != ' ' && cps[j] != '\n') ++j;
+        std::vector<uint32_t> word(cps.begin() + long(i), cps.begin() + long(j));
+        Line& cur = lines.back();
+        if (wrapWidth > 0 && !cur.codepoints.empty() && !word.empty()) {
+            std::vector<uint32_t> trial = cur.codepoints;
+            trial.insert(trial.end(), word.begin(), word.end());
+            if (widthOf(trial) > wrapWidth) {
+                // Drop the trailing space of the full line before starting the next.
+                while (!cur.codepoints.empty() && cur.codepoints.back() == ' ') cur.codepoints.pop_back();
+                lines.emplace_back();
+            }
+        }
+        Line& line = lines.back();
+        line.codepoints.insert(line.codepoints.end(), word.begin(), word.end());
+        if (j >= cps.size()) break;
+        if (cps[j] == '\n')
+            lines.emplace_back();
+        else
+            line.codepoints.push_back(' ');
+        i = j + 1;
+    }
+    for (auto& l : lines) l.width = widthOf(l.codepoints);
+    return lines;
+}
+
+Vec2 Font::measure(float size, std::string_view utf8, float wrapWidth) const {
+    auto lines = layoutLines(size, utf8, wrapWidth);
+    float w = 0;
+    for (auto& l : lines) w = std::max(w, l.width);
+    float h = float(lines.size() - 1) * lineHeight(size) + ascent(size) + descent(size);
+    return {w, h};
+}
+
+Vec2 measureText(const Font& font, float size, std::string_view text, float wrapWidth) {
+    return font.measure(size, text, wrapWidth);
+}
+
+}  // namespace bp

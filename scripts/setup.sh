@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game needs to build, run and test.
 # Idempotent: it checks each package first and only calls apt-get for missing ones.
+#   scripts/setup.sh          what the build, the game and the tests need
+#   scripts/setup.sh --fuzz   also clang 14, for the libFuzzer targets under fuzz/
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,9 @@ packages=(
   fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -15,6 +15,10 @@ void Log::write(LogLevel level, std::string_view text) {
     const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
     std::string line = std::string(prefix) + std::string(text);
     if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
+    if (file_) {
+        std::fprintf(file_, "%s\n", line.c_str());
+        std::fflush(file_);
+    }
     if (recent_.size() >= 2000) recent_.erase(recent_.begin(), recent_.begin() + 1000);
     recent_.push_back(std::move(line));
 }
@@ -27,6 +31,13 @@ void Log::setEnabled(bool on) {
 bool Log::enabled() const {
     std::lock_guard lock(mutex_);
     return enabled_;
+}
+
+bool Log::setFile(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (file_) std::fclose(file_);
+    file_ = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    return path.empty() || file_ != nullptr;
 }
 
 void Log::setEcho(bool on) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -29,6 +30,9 @@ public:
 
     // Whether lines go to standard error as well (on by default; tests turn it off).
     void setEcho(bool on);
+    // Appends every line to this file as well (the game's log under its data directory);
+    // an empty path closes it. False when the file cannot be opened.
+    bool setFile(const std::string& path);
 
     // Lines written since the previous call, oldest first (bounded to the last 2000).
     std::vector<std::string> takeRecent();
@@ -42,6 +46,7 @@ private:
     bool enabled_ = true;
     bool echo_ = true;
     std::vector<std::string> recent_;
+    std::FILE* file_ = nullptr;
 };
 
 // printf-style helpers so call sites stay one line.

@@ -66,9 +66,13 @@ bool SoundManager::storeChoice(const char* key, bool isOn) {
     return old != now;
 }
 
-bool SoundManager::IsMusicOff() const { return readChoice(MUSIC_PREF_KEY) == MUSIC_OFF; }
+bool SoundManager::IsMusicOff() const {
+    return readChoice(MUSIC_PREF_KEY) == MUSIC_OFF;
+}
 
-bool SoundManager::IsSoundOff() const { return readChoice(SOUND_PREF_KEY) == SOUND_OFF; }
+bool SoundManager::IsSoundOff() const {
+    return readChoice(SOUND_PREF_KEY) == SOUND_OFF;
+}
 
 void SoundManager::SetMusicOn(bool isOn) {
     const bool changed = storeChoice(MUSIC_PREF_KEY, isOn);
@@ -93,7 +97,9 @@ void SoundManager::ToggleMusic() {
     }
 }
 
-void SoundManager::ToggleSound() { SetSoundOn(IsSoundOff()); }
+void SoundManager::ToggleSound() {
+    SetSoundOn(IsSoundOff());
+}
 
 // ---------------------------------------------------------------- playback
 
@@ -110,9 +116,12 @@ void SoundManager::CRPlaySound(const Sound& sound, bool isSpecialSound, bool /*a
     if (source) source->PlayOneShot(sound.clip, maxVolumeScale);
 }
 
-void SoundManager::ButtonClickSound() { CRPlaySound(button, true, false, 1.0f); }
+void SoundManager::ButtonClickSound() {
+    CRPlaySound(button, true, false, 1.0f);
+}
 
-void SoundManager::PlayMusic(const bp::Ref<bp::AudioSource>& currentAudioSource, const Sound& music, bool loop) {
+void SoundManager::PlayMusic(const bp::Ref<bp::AudioSource>& currentAudioSource, const Sound& music,
+                             bool loop) {
     bp::AudioSource* source = currentAudioSource.get();
     if (!source) {
         bp::logError("SoundManager on '%s': PlayMusic was given no audio source; '%s' not played",

@@ -24,11 +24,11 @@ class SoundManager : public bp::Component {
            BP_OP(SoundManager, ButtonClickSound), BP_OP_BOOL(SoundManager, SetMusicOn),
            BP_OP_BOOL(SoundManager, SetSoundOn))
 
-public:
+  public:
     // One slot's clip, filled by the scene. The play count is carried for the scene data
     // only: playback is never limited by it.
     class Sound {
-    public:
+      public:
         bp::AudioClipPtr clip;
         int simultaneousPlayCount = 0;
     };
@@ -91,7 +91,7 @@ public:
 
     void ButtonClickSound();
 
-private:
+  private:
     void CRPlaySound(const Sound& sound, bool isSpecialSound, bool autoScaleVolume, float maxVolumeScale);
     // Stores the choice under `key` and reports whether the stored value changed.
     bool storeChoice(const char* key, bool isOn);

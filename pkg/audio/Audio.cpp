@@ -40,7 +40,8 @@ void Audio::Update() {
     // else (or on nothing) leaves nothing to click for.
     bp::GameObject* selected = events->selected();
     if (!selected) return;
-    if (const bp::GameObject* parent = selected->parent(); parent && parent->name == kControllerButtons) return;
+    if (const bp::GameObject* parent = selected->parent(); parent && parent->name == kControllerButtons)
+        return;
     if (selected->root().tag != kClickCanvasTag) return;
     if (bp::AudioSource* source = clip.get()) {
         source->Play();

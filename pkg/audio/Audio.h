@@ -14,7 +14,7 @@ class Audio : public bp::Component {
     BP_COMPONENT(Audio)
     BP_OPS(Audio, BP_OP(Audio, SetMusic))
 
-public:
+  public:
     // Scene names compared case-sensitively with the active scene.
     static constexpr const char* kGameplayScene = "GamePlay";
     // Tag of the root object of the canvas whose taps click.
@@ -39,7 +39,7 @@ public:
     // Puts the music of the active scene on `music` and starts it.
     void SetMusic();
 
-private:
+  private:
     bool reportedNoClip_ = false;
 };
 

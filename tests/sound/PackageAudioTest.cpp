@@ -137,8 +137,11 @@ TEST(PackageAudio, MusicFollowsTheActiveSceneAcrossLoads) {
     const struct {
         const char* scene;
         const char* clip;
-    } visits[] = {{"MyAds", "menuMusic"}, {"MainMenu", "menuMusic"}, {"GamePlay", "gameplayMusic"},
-                  {"MainMenu", "menuMusic"}, {"GamePlay", "gameplayMusic"}};
+    } visits[] = {{"MyAds", "menuMusic"},
+                  {"MainMenu", "menuMusic"},
+                  {"GamePlay", "gameplayMusic"},
+                  {"MainMenu", "menuMusic"},
+                  {"GamePlay", "gameplayMusic"}};
     for (const auto& v : visits) {
         SCOPED_TRACE(v.scene);
         s.w->loadScene(v.scene);

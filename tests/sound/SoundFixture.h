@@ -3,8 +3,8 @@
 #pragma once
 
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/AudioTestUtil.h"
@@ -17,11 +17,13 @@ namespace bp::test {
 struct SoundSetup {
     std::optional<int> storedMusic{};  // "MusicPreference" before start; empty: absent
     std::optional<int> storedSound{};  // "SoundPreference" before start
-    bool special = true;             // whether the special effects source is set
-    bool bgm = true;                 // whether the music source is set
+    bool special = true;               // whether the special effects source is set
+    bool bgm = true;                   // whether the music source is set
 };
 
-inline AudioClipPtr shortClip(const char* name, double seconds = 0.2) { return sineClip(440, seconds, 48000, 0.5f, name); }
+inline AudioClipPtr shortClip(const char* name, double seconds = 0.2) {
+    return sineClip(440, seconds, 48000, 0.5f, name);
+}
 
 struct SoundFixture {
     MemoryPrefStore prefs;  // outlives the world that uses it
@@ -37,8 +39,10 @@ struct SoundFixture {
         a.w->provide<PrefStore>(&prefs);
         if (setup.storedMusic) prefs.setInt(SoundManager::MUSIC_PREF_KEY, *setup.storedMusic);
         if (setup.storedSound) prefs.setInt(SoundManager::SOUND_PREF_KEY, *setup.storedSound);
-        SoundManager::MusicStatusChanged.add(this, "music", [this](bool on) { events.push_back(on ? "music:1" : "music:0"); });
-        SoundManager::SoundStatusChanged.add(this, "sound", [this](bool on) { events.push_back(on ? "sound:1" : "sound:0"); });
+        SoundManager::MusicStatusChanged.add(
+            this, "music", [this](bool on) { events.push_back(on ? "music:1" : "music:0"); });
+        SoundManager::SoundStatusChanged.add(
+            this, "sound", [this](bool on) { events.push_back(on ? "sound:1" : "sound:0"); });
         World::BuildScope scope(a.w.world);
         sm = &build(a.w.world, "SoundManager", setup);
     }

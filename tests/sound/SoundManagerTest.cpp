@@ -42,9 +42,9 @@ TEST_P(StartChoices, StoredValuesReachTheMuteFlags) {
 INSTANTIATE_TEST_SUITE_P(
     SoundManager, StartChoices,
     ::testing::Values(StartCase{"NothingStoredMeansOnWithoutEvents", std::nullopt, std::nullopt, 1, 1, {}},
-                      StartCase{"BothOffStayOff", 0, 0, 0, 0, {}},
-                      StartCase{"BothOnStayOn", 1, 1, 1, 1, {}},
-                      StartCase{"OddMusicValueIsRewrittenAsOnWithOneEvent", 5, std::nullopt, 1, 1, {"music:1"}},
+                      StartCase{"BothOffStayOff", 0, 0, 0, 0, {}}, StartCase{"BothOnStayOn", 1, 1, 1, 1, {}},
+                      StartCase{
+                          "OddMusicValueIsRewrittenAsOnWithOneEvent", 5, std::nullopt, 1, 1, {"music:1"}},
                       StartCase{"OddSoundValueIsRewrittenAsOnWithOneEvent", 0, -3, 0, 1, {"sound:1"}},
                       StartCase{"BothOdd", 2, 7, 1, 1, {"music:1", "sound:1"}}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -59,11 +59,14 @@ TEST(SoundManager, SettingAChoiceRaisesItsEventOnlyOnAChange) {
         std::function<std::vector<bool>(SoundFixture&)> muted;
     };
     const Channel channels[] = {
-        {"music", [](SoundManager& m, bool on) { m.SetMusicOn(on); }, [](SoundManager& m) { m.ToggleMusic(); },
-         SoundManager::MUSIC_PREF_KEY, [](SoundFixture& f) { return std::vector<bool>{f.bgm->mute}; }},
-        {"sound", [](SoundManager& m, bool on) { m.SetSoundOn(on); }, [](SoundManager& m) { m.ToggleSound(); },
-         SoundManager::SOUND_PREF_KEY,
-         [](SoundFixture& f) { return std::vector<bool>{f.sfx->mute, f.special->mute}; }},
+        {"music", [](SoundManager& m, bool on) { m.SetMusicOn(on); },
+         [](SoundManager& m) { m.ToggleMusic(); }, SoundManager::MUSIC_PREF_KEY,
+         [](SoundFixture& f) { return std::vector<bool>{f.bgm->mute}; }},
+        {"sound", [](SoundManager& m, bool on) { m.SetSoundOn(on); },
+         [](SoundManager& m) { m.ToggleSound(); }, SoundManager::SOUND_PREF_KEY,
+         [](SoundFixture& f) {
+             return std::vector<bool>{f.sfx->mute, f.special->mute};
+         }},
     };
     for (const auto& ch : channels) {
         SCOPED_TRACE(ch.name);
@@ -120,17 +123,31 @@ struct MusicCase {
 void apply(SoundFixture& f, Op op) {
     SoundManager& m = *f.sm;
     switch (op) {
-        case Op::PlayOnBgm: m.PlayMusic(m.bgmSource, m.background, true); break;
-        case Op::PlayOnSpecial: m.PlayMusic(m.specialSfxSource, m.EngineSound, true); break;
-        case Op::Pause: m.PauseMusic(); break;
-        case Op::Resume: m.ResumeMusic(); break;
-        case Op::Stop: m.StopMusic(); break;
-        case Op::Toggle: m.ToggleMusic(); break;
+        case Op::PlayOnBgm:
+            m.PlayMusic(m.bgmSource, m.background, true);
+            break;
+        case Op::PlayOnSpecial:
+            m.PlayMusic(m.specialSfxSource, m.EngineSound, true);
+            break;
+        case Op::Pause:
+            m.PauseMusic();
+            break;
+        case Op::Resume:
+            m.ResumeMusic();
+            break;
+        case Op::Stop:
+            m.StopMusic();
+            break;
+        case Op::Toggle:
+            m.ToggleMusic();
+            break;
     }
     f.frames();
 }
 
-Bgm bgmState(const AudioSource& s) { return s.isPlaying() ? Bgm::Playing : s.isPaused() ? Bgm::Paused : Bgm::Stopped; }
+Bgm bgmState(const AudioSource& s) {
+    return s.isPlaying() ? Bgm::Playing : s.isPaused() ? Bgm::Paused : Bgm::Stopped;
+}
 
 class MusicStates : public ::testing::TestWithParam<MusicCase> {};
 
@@ -155,22 +172,41 @@ INSTANTIATE_TEST_SUITE_P(
         MusicCase{"PlayStartsTheGivenSource", 1, {Op::PlayOnBgm}, PS::Playing, Bgm::Playing, 1},
         MusicCase{"PauseWhileStoppedDoesNothing", 1, {Op::Pause}, PS::Stopped, Bgm::Stopped, 1},
         MusicCase{"ResumeWhileStoppedDoesNothing", 1, {Op::Resume}, PS::Stopped, Bgm::Stopped, 1},
-        MusicCase{"PauseThenResume", 1, {Op::PlayOnBgm, Op::Pause, Op::Pause, Op::Resume}, PS::Playing,
-                  Bgm::Playing, 1},
-        MusicCase{"ResumeWhilePlayingDoesNothing", 1, {Op::PlayOnBgm, Op::Resume}, PS::Playing, Bgm::Playing, 1},
-        MusicCase{"StopFromPaused", 1, {Op::PlayOnBgm, Op::Pause, Op::Stop, Op::Resume}, PS::Stopped,
-                  Bgm::Stopped, 1},
+        MusicCase{"PauseThenResume",
+                  1,
+                  {Op::PlayOnBgm, Op::Pause, Op::Pause, Op::Resume},
+                  PS::Playing,
+                  Bgm::Playing,
+                  1},
+        MusicCase{
+            "ResumeWhilePlayingDoesNothing", 1, {Op::PlayOnBgm, Op::Resume}, PS::Playing, Bgm::Playing, 1},
+        MusicCase{"StopFromPaused",
+                  1,
+                  {Op::PlayOnBgm, Op::Pause, Op::Stop, Op::Resume},
+                  PS::Stopped,
+                  Bgm::Stopped,
+                  1},
         MusicCase{"ToggleWhileStoppedMutesWithoutPausing", 1, {Op::Toggle}, PS::Stopped, Bgm::Stopped, 0},
         MusicCase{"ToggleOnWhileStoppedStartsNothing", 0, {Op::Toggle}, PS::Stopped, Bgm::Stopped, 1},
         MusicCase{"ToggleOffPausesPlayingMusic", 1, {Op::PlayOnBgm, Op::Toggle}, PS::Paused, Bgm::Paused, 0},
-        MusicCase{"ToggleBackOnResumes", 1, {Op::PlayOnBgm, Op::Toggle, Op::Toggle}, PS::Playing, Bgm::Playing, 1},
-        MusicCase{"MusicPlayedWhileMutedIsHeardAfterToggleOn", 0, {Op::PlayOnBgm, Op::Toggle}, PS::Playing,
-                  Bgm::Playing, 1},
+        MusicCase{
+            "ToggleBackOnResumes", 1, {Op::PlayOnBgm, Op::Toggle, Op::Toggle}, PS::Playing, Bgm::Playing, 1},
+        MusicCase{"MusicPlayedWhileMutedIsHeardAfterToggleOn",
+                  0,
+                  {Op::PlayOnBgm, Op::Toggle},
+                  PS::Playing,
+                  Bgm::Playing,
+                  1},
         // The engine loop counts as music: toggling off then pauses the (idle) music
         // source and leaves the engine running on its own source.
         MusicCase{"EngineLoopReadsAsPlaying", 1, {Op::PlayOnSpecial}, PS::Playing, Bgm::Stopped, 1, true},
-        MusicCase{"ToggleOffAfterEngineStartLeavesTheEngineRunning", 1, {Op::PlayOnSpecial, Op::Toggle},
-                  PS::Paused, Bgm::Stopped, 0, true}),
+        MusicCase{"ToggleOffAfterEngineStartLeavesTheEngineRunning",
+                  1,
+                  {Op::PlayOnSpecial, Op::Toggle},
+                  PS::Paused,
+                  Bgm::Stopped,
+                  0,
+                  true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SoundManager, PlayMusicSetsClipAndLoopOnTheSource) {
@@ -262,19 +298,22 @@ TEST_P(OneShots, PlayOnThePickedSourceAtTheGivenScale) {
 
 INSTANTIATE_TEST_SUITE_P(
     SoundManager, OneShots,
-    ::testing::Values(
-        ShotCase{"ClickOnTheSpecialSource", true, [](SoundManager& m) { m.ButtonClickSound(); }, Src::Special,
-                 "click", 1.f},
-        ShotCase{"ClickWithoutSpecialSourceFallsBack", false, [](SoundManager& m) { m.ButtonClickSound(); },
-                 Src::Sfx, "click", 1.f},
-        ShotCase{"OrdinaryEffectWithAutoScale", true,
-                 [](SoundManager& m) { m.PlaySound(m.HitSound, false, true, 1.f); }, Src::Sfx, "hit", 1.f},
-        ShotCase{"SpecialEffectKeepsItsScale", true,
-                 [](SoundManager& m) { m.PlaySound(m.CarStart, true, false, 0.4f); }, Src::Special, "start", 0.4f},
-        ShotCase{"AutoScaleDoesNotChangeTheScale", true,
-                 [](SoundManager& m) { m.PlaySound(m.CarStart, true, true, 0.4f); }, Src::Special, "start", 0.4f},
-        ShotCase{"SpecialEffectWithoutSpecialSourceFallsBack", false,
-                 [](SoundManager& m) { m.PlaySound(m.CarStart, true, true, 0.4f); }, Src::Sfx, "start", 0.4f}),
+    ::testing::Values(ShotCase{"ClickOnTheSpecialSource", true, [](SoundManager& m) { m.ButtonClickSound(); },
+                               Src::Special, "click", 1.f},
+                      ShotCase{"ClickWithoutSpecialSourceFallsBack", false,
+                               [](SoundManager& m) { m.ButtonClickSound(); }, Src::Sfx, "click", 1.f},
+                      ShotCase{"OrdinaryEffectWithAutoScale", true,
+                               [](SoundManager& m) { m.PlaySound(m.HitSound, false, true, 1.f); }, Src::Sfx,
+                               "hit", 1.f},
+                      ShotCase{"SpecialEffectKeepsItsScale", true,
+                               [](SoundManager& m) { m.PlaySound(m.CarStart, true, false, 0.4f); },
+                               Src::Special, "start", 0.4f},
+                      ShotCase{"AutoScaleDoesNotChangeTheScale", true,
+                               [](SoundManager& m) { m.PlaySound(m.CarStart, true, true, 0.4f); },
+                               Src::Special, "start", 0.4f},
+                      ShotCase{"SpecialEffectWithoutSpecialSourceFallsBack", false,
+                               [](SoundManager& m) { m.PlaySound(m.CarStart, true, true, 0.4f); }, Src::Sfx,
+                               "start", 0.4f}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SoundManager, ClicksOverlapTheEngineLoopAndEachOther) {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "audio/GameClips.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
 #include "core/World.h"
@@ -38,6 +39,18 @@ void SoundManager::remapRefs(const bp::CloneMap& map) {
     map.apply(bgmSource);
     map.apply(sfxSource);
     map.apply(specialSfxSource);
+}
+
+void SoundManager::useClips(const bp::GameClips& clips) {
+    background.clip = clips.menuMusic;
+    gameplaybg.clip = clips.gameplayMusic;
+    button.clip = clips.click;
+    coin.clip = clips.click;
+    gameOver.clip = clips.fanfare;
+    CarStart.clip = clips.starter;
+    EngineSound.clip = clips.engineLoop;
+    HitSound.clip = clips.hit;
+    levelcomp.clip = clips.levelComplete;
 }
 
 // ---------------------------------------------------------------- preferences

@@ -3,6 +3,10 @@
 // and sound on/off choices kept in the preference store, and the little state machine
 // of the music source. One instance lives for the whole run; gameplay and menus reach it
 // through `Instance` and skip their call when it is empty.
+//
+// Nothing here starts music on `bgmSource`: give it the menu loop with loop and
+// playOnAwake set in the scene. The special source gets its clip and loop flag from
+// PlayMusic (the engine loop) and its volume and pitch from the driving model.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +19,8 @@
 
 namespace bp {
 class PrefStore;
-}
+struct GameClips;
+}  // namespace bp
 
 class SoundManager : public bp::Component {
     BP_COMPONENT(SoundManager)
@@ -72,6 +77,10 @@ class SoundManager : public bp::Component {
     // Applies the stored choices to the mute flags (rewriting any odd stored value as on).
     void Start() override;
     void remapRefs(const bp::CloneMap& map) override;
+
+    // Fills the slots from the game's clip set: the two music loops in the music slots,
+    // the fanfare as the completion effect, the click also as the (unplayed) coin.
+    void useClips(const bp::GameClips& clips);
 
     // Plays `sound.clip` once at exactly `maxVolumeScale`; `autoScaleVolume` changes nothing.
     void PlaySound(const Sound& sound, bool isSpecialSound, bool autoScaleVolume, float maxVolumeScale);

@@ -1,5 +1,6 @@
 #include "pkg/audio/Audio.h"
 
+#include "audio/GameClips.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
 #include "core/World.h"
@@ -31,6 +32,12 @@ void Audio::Start() {
 void Audio::remapRefs(const bp::CloneMap& map) {
     map.apply(clip);
     map.apply(music);
+}
+
+void Audio::useClips(const bp::GameClips& clips) {
+    menuMusic = clips.menuMusic;
+    gameplayMusic = clips.gameplayMusic;
+    if (bp::AudioSource* source = clip.get()) source->clip = clips.click;
 }
 
 void Audio::Update() {

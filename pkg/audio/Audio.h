@@ -8,6 +8,10 @@
 #include "core/Component.h"
 #include "core/Handle.h"
 
+namespace bp {
+struct GameClips;
+}
+
 namespace TarvoPkg {
 
 class Audio : public bp::Component {
@@ -35,6 +39,9 @@ class Audio : public bp::Component {
     // Clicks when the first touch went down this frame on a selected element of the canvas.
     void Update() override;
     void remapRefs(const bp::CloneMap& map) override;
+
+    // The two music loops, and the click on the `clip` source when it is set.
+    void useClips(const bp::GameClips& clips);
 
     // Puts the music of the active scene on `music` and starts it.
     void SetMusic();

@@ -1,0 +1,71 @@
+#include "pkg/audio/Audio.h"
+
+#include "audio/GameClips.h"
+#include "core/GameObject.h"
+#include "core/Log.h"
+#include "core/World.h"
+#include "prefs/PrefStore.h"
+#include "ui/EventSystem.h"
+
+namespace TarvoPkg {
+
+void Audio::Awake() {
+    if (Instance && Instance.get() != this) {
+        world().destroy(*this);
+        return;
+    }
+    Instance = this;
+    world().dontDestroyOnLoad(gameObject());
+}
+
+void Audio::Start() {
+    bp::PrefStore* store = world().service<bp::PrefStore>();
+    if (!store) {
+        bp::logError("Audio on '%s': no preference store; SetSound and SetMusic not written",
+                     gameObject().path().c_str());
+        return;
+    }
+    store->setFloat("SetSound", 0.5f);
+    store->setFloat("SetMusic", 0.5f);
+}
+
+void Audio::remapRefs(const bp::CloneMap& map) {
+    map.apply(clip);
+    map.apply(music);
+}
+
+void Audio::useClips(const bp::GameClips& clips) {
+    menuMusic = clips.menuMusic;
+    gameplayMusic = clips.gameplayMusic;
+    if (bp::AudioSource* source = clip.get()) source->clip = clips.click;
+}
+
+void Audio::Update() {
+    const bp::EventSystem* events = world().service<bp::EventSystem>();
+    if (!events || !events->primaryPointerPressedThisFrame()) return;
+    // Only interactable buttons and sliders are ever selected, so a press on anything
+    // else (or on nothing) leaves nothing to click for.
+    bp::GameObject* selected = events->selected();
+    if (!selected) return;
+    if (const bp::GameObject* parent = selected->parent(); parent && parent->name == kControllerButtons)
+        return;
+    if (selected->root().tag != kClickCanvasTag) return;
+    if (bp::AudioSource* source = clip.get()) {
+        source->Play();
+    } else if (!reportedNoClip_) {
+        reportedNoClip_ = true;
+        bp::logError("Audio on '%s': clip is not set; taps stay silent", gameObject().path().c_str());
+    }
+}
+
+void Audio::SetMusic() {
+    bp::AudioSource* source = music.get();
+    if (!source) {
+        bp::logError("Audio on '%s': music is not set; no music started", gameObject().path().c_str());
+        return;
+    }
+    source->clip = world().activeSceneName() == kGameplayScene ? gameplayMusic : menuMusic;
+    source->Play();
+}
+
+}  // namespace TarvoPkg

@@ -1,0 +1,160 @@
+// busparking: reads the command line, picks the backends (window or headless, sound
+// card or silence, GL or null renderer), opens the player's store and runs the frame
+// loop until the window closes, the script ends or the frame count is reached.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "app/DataDir.h"
+#include "app/GameAutomationHost.h"
+#include "app/GameSystems.h"
+#include "app/Options.h"
+#include "app/automation/ScriptRunner.h"
+#include "core/Log.h"
+#include "core/World.h"
+#include "input/InputSystem.h"
+#include "input/ScriptedInput.h"
+#include "input/SdlInputBackend.h"
+#include "scenes/GameScenes.h"
+#include "ui/UiSystem.h"
+
+namespace {
+
+// Without a display a screenshot still renders: SDL's offscreen driver goes through EGL.
+void chooseVideoDriverForShots(const Options& o) {
+    if (o.screenshot.empty() || !o.headless) return;
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wl || !*wl)) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (auto err = parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt)) {
+        std::fprintf(stderr, "busparking: %s\n%s", err->c_str(), usageText());
+        return 1;
+    }
+    if (opt.help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+
+    // A headless run without --data-dir touches no file at all.
+    const bool memoryOnly = opt.headless && opt.dataDir.empty();
+    const std::filesystem::path dataDir = resolveDataDir(opt.dataDir);
+    if (!memoryOnly) {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "busparking: cannot create the data directory %s: %s\n", dataDir.c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+        if (!bp::Log::get().setFile((dataDir / "busparking.log").string()))
+            bp::logWarn("cannot write the log file in %s", dataDir.c_str());
+    }
+
+    OpenedStore prefs = openPrefs(dataDir, memoryOnly);
+    if (prefs.inUse) {
+        std::fprintf(stderr, "busparking: %s\nbusparking: another copy of the game is running with this data directory\n",
+                     prefs.message.c_str());
+        return 2;
+    }
+
+    chooseVideoDriverForShots(opt);
+    const bool wantWindow = !opt.headless || !opt.screenshot.empty();
+
+    bp::World world;
+    world.provide<bp::PrefStore>(prefs.store.get());
+    PrefsCommitSystem commit(*prefs.store);
+    world.addSystem(&commit);
+
+    bp::InputSystem input(world);
+    bp::ScriptedInput scripted;
+    input.addBackend(&scripted);
+
+    GameSystems systems;
+    std::string why;
+    if (!systems.open(world, {.window = wantWindow,
+                              .hiddenWindow = opt.headless,
+                              .sound = !opt.headless,
+                              .width = opt.width,
+                              .height = opt.height},
+                      why)) {
+        std::fprintf(stderr, "busparking: %s\n", why.c_str());
+        return 1;
+    }
+    if (systems.sdlInput()) input.addBackend(systems.sdlInput());
+
+    scenes::registerGameScenes(world);
+    std::string first = opt.sandbox ? scenes::kSandbox : opt.scene.empty() ? scenes::kStart : opt.scene;
+    if (!world.hasScene(first)) {
+        std::fprintf(stderr, "busparking: there is no scene called \"%s\"\n", first.c_str());
+        return 1;
+    }
+    world.loadSceneNow(first);
+
+    GameAutomationHost host(world, systems.ui(), scripted);
+    systems.addDumpFields(host);
+    std::unique_ptr<automation::ScriptRunner> runner;
+    if (!opt.script.empty()) {
+        runner = std::make_unique<automation::ScriptRunner>(world, host, std::cout);
+        if (!runner->loadFile(opt.script)) {
+            std::fprintf(stderr, "busparking: %s\n", runner->error().c_str());
+            return 1;
+        }
+    }
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    long frames = 0;
+    bool running = true;
+    while (running) {
+        if (!systems.pumpEvents()) break;
+        if (runner) {
+            runner->beforeFrame();
+            if (runner->finished()) break;
+        }
+        // The screenshot is requested before the last frame so that frame is the picture.
+        if (opt.frames >= 0 && frames == opt.frames - 1 && !opt.screenshot.empty()) systems.requestScreenshot(opt.screenshot);
+
+        float dt = opt.frameDt;
+        if (!opt.headless) {
+            auto now = Clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        world.frame(dt);
+        ++frames;
+        if (opt.frames >= 0 && frames >= opt.frames) running = false;
+        if (systems.quitRequested()) running = false;
+
+        if (!opt.headless) {
+            // Vsync paces most displays; the target rate caps the rest.
+            const int target = world.time().targetFrameRate;
+            if (target > 0) {
+                auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+                std::this_thread::sleep_until(due);
+            }
+        }
+    }
+
+    if (opt.dumpState) std::cout << automation::buildDump(world, host, "end").dump() << std::endl;
+    prefs.store->commitFrame();
+    int status = runner ? runner->exitCode() : 0;
+    if (!opt.screenshot.empty() && !systems.screenshotWritten()) {
+        std::fprintf(stderr, "busparking: the screenshot %s was not written\n", opt.screenshot.c_str());
+        if (status == 0) status = 1;
+    }
+    systems.close(world);
+    bp::Log::get().setFile("");
+    return status;
+}

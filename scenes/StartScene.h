@@ -1,0 +1,13 @@
+// The first scene the game opens: the long-lived holders of the player's progress and
+// the cross-scene flags, which keep themselves alive across every later load.
+#pragma once
+
+namespace bp {
+class World;
+}
+
+namespace scenes {
+
+void buildStartScene(bp::World& world);
+
+}  // namespace scenes

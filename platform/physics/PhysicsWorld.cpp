@@ -80,6 +80,8 @@ PhysicsWorld::PhysicsWorld(World& world, PhysicsSettings settings)
     : world_(world), settings_(settings), impl_(std::make_unique<Impl>()) {
     settings_.subSteps = std::max(1, settings_.subSteps);
     impl_->world.setGravity(toBt(settings_.gravity));
+    // Static bounds change only through refresh(), which updates them itself.
+    impl_->world.setForceUpdateAllAabbs(false);
     world_.provide<PhysicsWorld>(this);
     world_.addSystem(this);
 }

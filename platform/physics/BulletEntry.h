@@ -91,8 +91,10 @@ struct PhysicsWorld::Impl {
     bool dirty = false;
     uint32_t nextId = 1;
 
-    // Pairs touching during the current step and during the previous one (id pairs, low id first).
-    std::vector<uint64_t> contactsNow, contactsPrev, triggersNow, triggersPrev;
+    // Pairs (id pairs, low id first) touching during the current step, and every pair
+    // seen touching lately with the step it was last seen.
+    std::vector<uint64_t> contactsNow, triggersNow;
+    std::vector<std::pair<uint64_t, long>> contactsSeen, triggersSeen;
     std::vector<std::pair<physics_detail::Entry*, physics_detail::Entry*>> contactBegin, triggerBegin;
 };
 

@@ -15,6 +15,9 @@ using physics_detail::Entry;
 
 namespace {
 
+// Steps two bodies must stay apart before touching again counts as a new touch (0.1 s).
+constexpr long kTouchGraceSteps = 5;
+
 std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, const Vec3& scale) {
     const float sx = std::abs(scale.x), sy = std::abs(scale.y), sz = std::abs(scale.z);
     const float axisScale = d.axis == 0 ? sx : d.axis == 2 ? sz : sy;
@@ -77,6 +80,8 @@ PhysicsWorld::PhysicsWorld(World& world, PhysicsSettings settings)
     : world_(world), settings_(settings), impl_(std::make_unique<Impl>()) {
     settings_.subSteps = std::max(1, settings_.subSteps);
     impl_->world.setGravity(toBt(settings_.gravity));
+    // Static bounds change only through refresh(), which updates them itself.
+    impl_->world.setForceUpdateAllAabbs(false);
     world_.provide<PhysicsWorld>(this);
     world_.addSystem(this);
 }
@@ -417,27 +422,35 @@ void PhysicsWorld::fixedStep(World&, float dt) {
         const int manifolds = im.dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             btPersistentManifold* m = im.dispatcher.getManifoldByIndexInternal(i);
-            bool touching = false;
-            for (int j = 0; j < m->getNumContacts() && !touching; ++j)
-                touching = m->getContactPoint(j).getDistance() < 0;
-            if (!touching) continue;
+            if (m->getNumContacts() == 0) continue;
             auto* a = static_cast<Entry*>(m->getBody0()->getUserPointer());
             auto* b = static_cast<Entry*>(m->getBody1()->getUserPointer());
-            if (!a || !b || a == b) continue;
+            if (!a || !b || a == b || (a->trigger && b->trigger)) continue;
             if (a->id > b->id) std::swap(a, b);
             const uint64_t key = pairKey(a, b);
             const bool trig = a->trigger || b->trigger;
-            if (a->trigger && b->trigger) continue;
             auto& now = trig ? im.triggersNow : im.contactsNow;
             if (std::find(now.begin(), now.end(), key) != now.end()) continue;
+            auto& seen = trig ? im.triggersSeen : im.contactsSeen;
+            auto it = std::find_if(seen.begin(), seen.end(), [&](auto& p) { return p.first == key; });
+            const bool was = it != seen.end();
+            // A touch begins at penetration and lasts while the manifold keeps points;
+            // one that ends and comes back within a few steps (a body pushing against
+            // another, rocking on its springs) is the same touch.
+            bool touching = was;
+            for (int j = 0; j < m->getNumContacts() && !touching; ++j)
+                touching = m->getContactPoint(j).getDistance() < 0;
+            if (!touching) continue;
             now.push_back(key);
-            auto& prev = trig ? im.triggersPrev : im.contactsPrev;
-            if (std::find(prev.begin(), prev.end(), key) == prev.end())
+            if (was) it->second = steps_;
+            else {
+                seen.emplace_back(key, steps_);
                 (trig ? im.triggerBegin : im.contactBegin).push_back({a, b});
+            }
         }
     }
-    std::swap(im.contactsNow, im.contactsPrev);
-    std::swap(im.triggersNow, im.triggersPrev);
+    for (auto* seen : {&im.contactsSeen, &im.triggersSeen})
+        std::erase_if(*seen, [&](auto& p) { return steps_ - p.second > kTouchGraceSteps; });
     ++steps_;
 
     // Poses back to the objects.

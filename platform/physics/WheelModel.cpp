@@ -32,6 +32,7 @@ struct Contact {
     btScalar rollLimit; // brake + rolling resistance, impulse
     btScalar grip;      // sideways friction limit, impulse
     btScalar grip2;     // forward friction limit squared
+    btScalar cfm;       // sideways compliance: slip velocity per impulse
     btScalar jFwd = 0, jSide = 0;
 };
 
@@ -102,6 +103,11 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
         c.side = side;
         c.massFwd = effectiveMass(rb, r, fwd);
         c.massSide = effectiveMass(rb, r, side);
+        // Slip angle ~ sideways / rolling speed, so the sideways damping is the
+        // cornering stiffness over the rolling speed (1 m/s at least).
+        const btScalar rolling = std::max(btScalar(1), std::abs(rb.getVelocityInLocalPoint(r).dot(fwd)));
+        const btScalar damping = std::max(btScalar(1), btScalar(d.corneringStiffness) / rolling);
+        c.cfm = 1 / (damping * h);
         const btScalar fwdLimit = d.forwardFriction * force * h;
         c.grip2 = fwdLimit * fwdLimit;
         c.grip = d.sidewaysFriction * force * h;
@@ -123,7 +129,8 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
             btScalar limit = std::sqrt(std::max(btScalar(0), c.grip * c.grip - std::min(c.grip2, along * along)));
             btScalar vs = rb.getVelocityInLocalPoint(c.r).dot(c.side);
             old = c.jSide;
-            c.jSide = std::clamp(old - vs * c.massSide, -limit, limit);
+            const btScalar soft = 1 / (1 / std::max(c.massSide, btScalar(1e-6)) + c.cfm);
+            c.jSide = std::clamp(old - (vs + old * c.cfm) * soft, -limit, limit);
             if (c.jSide != old) rb.applyImpulse(c.side * (c.jSide - old), c.r);
         }
     }

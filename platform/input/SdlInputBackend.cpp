@@ -70,6 +70,14 @@ Vec3 toScreenAxes(Vec3 v) {
     }
 }
 
+// With no accelerometer of our own open, readings from a sensor opened elsewhere count
+// when it is an accelerometer, and so do readings from no open sensor at all (events
+// pushed by a test or a replay tool).
+bool isAccelerometerEvent(int32_t which) {
+    SDL_Sensor* s = SDL_SensorFromInstanceID(which);
+    return !s || SDL_SensorGetType(s) == SDL_SENSOR_ACCEL;
+}
+
 }  // namespace
 
 SdlInputBackend::SdlInputBackend(SdlInputOptions options) : opt_(options) {
@@ -152,6 +160,9 @@ void SdlInputBackend::closeController(int32_t instanceId) {
     padReleased_ |= padHeld_;
     padHeld_.reset();
     axes_.fill(0);
+    // Another pad still plugged in takes over (the list no longer holds the removed one).
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+        for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) openController(i);
 }
 
 bool SdlInputBackend::handleEvent(const SDL_Event& e) {
@@ -235,7 +246,7 @@ bool SdlInputBackend::handleEvent(const SDL_Event& e) {
             return true;
         }
         case SDL_SENSORUPDATE:
-            if (!sensor_ || e.sensor.which != sensorId_) return true;
+            if (sensor_ ? e.sensor.which != sensorId_ : !isAccelerometerEvent(e.sensor.which)) return true;
             // SDL reports what an accelerometer feels (+1 g up when lying flat); the game
             // reads the direction of gravity, so the sign flips.
             sensorG_ = -Vec3(e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]) / SDL_STANDARD_GRAVITY;

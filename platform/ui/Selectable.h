@@ -19,6 +19,9 @@ public:
     Color normalColor{1.f, 1.f, 1.f, 1.f};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    // While pressed the widget and everything below it draw at this scale about its
+    // centre (a push-in look); hit-testing keeps the unscaled rectangle.
+    float pressedScale = 0.94f;
 
     bool IsInteractable() const { return interactable; }
     // Held by at least one pointer that pressed it while interactable.

@@ -55,24 +55,24 @@ void UiSystem::render(World&) {
 }
 
 void UiSystem::endFrame(World&) {
+    // The draw list stays: it owns its data, and a renderer painting at present time
+    // (after this, depending on the order of the systems) still needs it.
     frame_.clear();
     frameValid_ = false;
-    drawList_.clear();
 }
 
 void UiSystem::sceneUnloading(World&) {
     // The old scene's objects are about to go; nothing may point at them after this.
     frame_.clear();
     frameValid_ = false;
-    drawList_.clear();
 }
 
 namespace {
 
-void geometry(const UiElement& e, UiDrawCommand& c) {
-    c.quad = e.quad;
-    c.center = e.quad.center();
-    Vec2 ax = e.quad.c[3] - e.quad.c[0], ay = e.quad.c[1] - e.quad.c[0];
+void geometry(const Quad& q, UiDrawCommand& c) {
+    c.quad = q;
+    c.center = q.center();
+    Vec2 ax = q.c[3] - q.c[0], ay = q.c[1] - q.c[0];
     c.size = Vec2(glm::length(ax), glm::length(ay));
     c.rotation = std::atan2(ax.y, ax.x) * kRad2Deg;
 }
@@ -82,38 +82,84 @@ float unitScale(const UiElement& e) {
     return std::min(glm::length(e.frame.m[0]), glm::length(e.frame.m[1]));
 }
 
+struct PressScale {
+    const GameObject* object;
+    Vec2 center;
+    float scale;
+};
+
 }  // namespace
 
 void UiSystem::buildDrawList(const UiFrame& frame, UiDrawList& out) const {
     out.clear();
     out.screen = frame.screen;
 
-    // Tints of the interactive widgets, by the graphic they colour.
-    std::vector<std::pair<const Graphic*, Color>> tints;
+    // Looks of the interactive widgets, by the graphic they colour, and the widgets
+    // held down, whose whole subtree draws pushed in.
+    struct Look {
+        const Graphic* graphic;
+        Color tint;
+        UiDrawCommand::State state;
+    };
+    std::vector<Look> looks;
+    std::vector<PressScale> pressed;
     for (const UiElement& e : frame.elements)
-        for (const auto& c : e.object->components())
-            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled())
-                if (const Graphic* g = s->graphic()) tints.emplace_back(g, s->currentTint());
-    auto tintOf = [&](const Graphic* g) {
-        for (auto& [graphic, tint] : tints)
-            if (graphic == g) return tint;
-        return Color(1.f);
+        for (const auto& c : e.object->components()) {
+            auto* s = dynamic_cast<Selectable*>(c.get());
+            if (!s || !s->enabled()) continue;
+            bool down = s->isPressed() && s->IsInteractable();
+            auto state = !s->IsInteractable() ? UiDrawCommand::State::Disabled
+                         : down                ? UiDrawCommand::State::Pressed
+                                               : UiDrawCommand::State::Normal;
+            if (const Graphic* g = s->graphic()) looks.push_back({g, s->currentTint(), state});
+            if (down && s->pressedScale != 1.f) pressed.push_back({e.object, e.quad.center(), s->pressedScale});
+        }
+    auto lookOf = [&](const Graphic* g) {
+        for (const Look& l : looks)
+            if (l.graphic == g) return l;
+        return Look{g, Color(1.f), UiDrawCommand::State::Normal};
+    };
+    // The quad after the push-in of every pressed widget at or above the element.
+    auto pressedQuad = [&](const UiElement& e, float& scale) {
+        Quad q = e.quad;
+        scale = 1.f;
+        if (pressed.empty()) return q;
+        for (const GameObject* o = e.object; o; o = o->parent())
+            for (const PressScale& p : pressed)
+                if (p.object == o) {
+                    for (Vec2& v : q.c) v = p.center + (v - p.center) * p.scale;
+                    scale *= p.scale;
+                }
+        return q;
     };
 
     for (const UiElement& e : frame.elements) {
+        float press = 1.f;
+        Quad quad = pressedQuad(e, press);
+        float k = unitScale(e) * press;
         for (const auto& comp : e.object->components()) {
             auto* g = dynamic_cast<Graphic*>(comp.get());
             if (!g || !g->enabled()) continue;
+            Look look = lookOf(g);
             UiDrawCommand c;
-            geometry(e, c);
-            c.color = g->color * tintOf(g);
+            geometry(quad, c);
+            c.state = look.state;
+            c.color = g->color * look.tint;
             if (c.color.w <= 0.f) continue;
-            float k = unitScale(e);
             if (auto* img = dynamic_cast<Image*>(g)) {
                 c.kind = UiDrawCommand::Kind::Panel;
                 c.sprite = img->sprite;
                 c.cornerRadius = img->cornerRadius * k;
                 c.preserveAspect = img->preserveAspect;
+                c.borderPx = img->borderWidth * k;
+                c.borderColor = img->borderColor * Vec4(1.f, 1.f, 1.f, look.tint.w);
+                c.shadow = img->shadow;
+                c.shadowColor = img->shadowColor * Vec4(1.f, 1.f, 1.f, look.tint.w);
+                // A pressed button sits closer to the page: its shadow shrinks.
+                float lift = look.state == UiDrawCommand::State::Pressed ? 0.4f : 1.f;
+                c.shadowOffsetPx = img->shadowOffset * k * lift;
+                c.shadowBlurPx = img->shadowBlur * k * (0.5f + 0.5f * lift);
+                c.gloss = img->gloss;
             } else if (auto* txt = dynamic_cast<Text*>(g)) {
                 if (txt->text.empty()) continue;
                 c.kind = UiDrawCommand::Kind::Text;
@@ -131,7 +177,7 @@ void UiSystem::buildDrawList(const UiFrame& frame, UiDrawList& out) const {
             } else {
                 continue;
             }
-            out.commands.push_back(c);
+            out.commands.push_back(std::move(c));
         }
     }
 }

@@ -4,9 +4,10 @@
 //
 // Frame order: frameBegin lays out (so Start sees current rectangles), beforeUpdate
 // routes this frame's pointers, afterLateUpdate lays out again and builds the draw list,
-// render paints it when a painter is set (install after the 3D renderer, or let the
-// renderer call paint(drawList()) itself after its 3D pass). Without a painter, layout
-// and hit-testing run the same.
+// render paints it when a painter is set. A renderer may instead paint drawList() at
+// present time (UiRenderer::attach does that through RenderSystem::addPainter): the list
+// owns its data and lasts until the next afterLateUpdate. Without a painter, layout and
+// hit-testing run the same.
 #pragma once
 
 #include <optional>
@@ -63,7 +64,7 @@ public:
 
     EventSystem& events() { return events_; }
     void setPainter(UiPainter* painter) { painter_ = painter; }
-    // Built at afterLateUpdate; valid until the end of that frame.
+    // Built at afterLateUpdate; kept until the next one rebuilds it.
     const UiDrawList& drawList() const { return drawList_; }
 
     // A fresh layout of the current objects (valid until the end of the frame).

@@ -74,7 +74,7 @@ TEST(GLRender, ArtLotShowsSkyBusAndBay) {
     }
     // The bus's paint fills its rear below the windows, where the camera sees it.
     Camera& cam = *fx.w->find("Camera")->getComponent<Camera>();
-    Vec3 lo3 = cam.worldToScreen({-1.f, 0.6f, -5.45f}, {1280, 720}), hi3 = cam.worldToScreen({1.f, 1.2f, -5.45f}, {1280, 720});
+    Vec3 lo3 = cam.worldToScreen({-1.f, 0.6f, -6.05f}, {1280, 720}), hi3 = cam.worldToScreen({1.f, 1.2f, -6.05f}, {1280, 720});
     int painted = 0, total = 0;
     for (int y = int(lo3.y); y < int(hi3.y); y += 2)
         for (int x = int(lo3.x); x < int(hi3.x); x += 2, ++total) {

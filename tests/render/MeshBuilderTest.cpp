@@ -171,7 +171,7 @@ TEST(Art, MeshesMatchTheirDimensionsAndWindOutward) {
     float length = bus.body->boundsMax.z - bus.body->boundsMin.z;  // bumpers and mirrors add a little
     EXPECT_GE(length, s.length);
     EXPECT_LE(length, s.length + 0.6f);
-    EXPECT_NEAR(bus.body->boundsMax.z, s.wheelbase * 0.5f + s.frontOverhang, 0.35f);
+    EXPECT_NEAR(bus.body->boundsMax.z, s.length * 0.5f, 0.35f);
     EXPECT_LT(bus.body->boundsMax.y, s.height + 0.5f);
     EXPECT_GT(bus.body->boundsMax.x, s.width * 0.5f + 0.2f);  // the mirrors stick out
     EXPECT_NEAR(bus.wheel->boundsMax.y, s.wheelRadius, 0.02f);

@@ -9,7 +9,7 @@ namespace {
 struct Frame {
     float zFront, zBack, halfW, floorY, beltY, roofY, top;
     explicit Frame(const BusStyle& s)
-        : zFront(s.wheelbase * 0.5f + s.frontOverhang), zBack(zFront - s.length), halfW(s.width * 0.5f),
+        : zFront(s.length * 0.5f), zBack(-s.length * 0.5f), halfW(s.width * 0.5f),
           floorY(s.wheelRadius * 0.7f), beltY(s.height * 0.42f), roofY(s.height * 0.86f), top(s.height) {}
 };
 }  // namespace
@@ -47,7 +47,7 @@ void buildBusBody(MeshBuilder& b, const BusStyle& s) {
     b.color(rgbHex(0xF5F5F5)).box({0, f.floorY + 0.42f, f.zFront + 0.01f}, {0.6f, 0.16f, 0.02f});
     b.color(rgbHex(0xFFD54F)).box({0, f.floorY + 0.42f, f.zBack - 0.01f}, {0.6f, 0.16f, 0.02f});
     // Wheel arches: dark recesses the tyres sit in.
-    float axleF = s.wheelbase * 0.5f, axleB = -s.wheelbase * 0.5f;
+    float axleF = s.frontAxleZ, axleB = s.frontAxleZ - s.wheelbase;
     for (float z : {axleF, axleB})
         for (float sx : {-1.f, 1.f})
             b.color(rgbHex(0x1A1C20)).box({sx * (f.halfW + 0.008f), s.wheelRadius * 0.95f, z},
@@ -70,14 +70,15 @@ void buildBusBody(MeshBuilder& b, const BusStyle& s) {
     }
     // Cab and cabin seen through the glass: floor, dashboard, driver's seat, seat rows.
     b.color(rgbHex(0x5B6169)).box({0, f.beltY - 0.35f, midZ}, {s.width - 0.12f, 0.06f, len - 0.3f});
-    b.color(rgbHex(0x30343A)).box({0, f.beltY - 0.05f, f.zFront - 0.4f}, {s.width - 0.2f, 0.5f, 0.5f}, 0.06f);
-    b.color(rgbHex(0x3949AB)).box({-f.halfW + 0.6f, f.beltY + 0.1f, f.zFront - 1.55f}, {0.55f, 0.9f, 0.2f}, 0.05f);
-    for (float z = f.zFront - 2.8f; z > f.zBack + 0.8f; z -= 1.2f)
+    Vec3 hub = s.steeringWheel;
+    float dashZ = std::min(hub.z + 0.5f, f.zFront - 0.3f);
+    b.color(rgbHex(0x30343A)).box({0, f.beltY + 0.05f, dashZ}, {s.width - 0.2f, 0.5f, 0.45f}, 0.06f);
+    b.color(rgbHex(0x3949AB)).box({hub.x, f.beltY + 0.1f, hub.z - 0.75f}, {0.55f, 0.9f, 0.2f}, 0.05f);
+    for (float z = hub.z - 2.0f; z > f.zBack + 0.8f; z -= 1.2f)
         for (float sx : {-1.f, 1.f})
             b.color(rgbHex(0xE53935)).box({sx * (f.halfW - 0.55f), f.beltY + 0.05f, z}, {0.8f, 0.8f, 0.18f}, 0.05f);
-    // Steering column from the dashboard to the hub.
-    Vec3 hub(-f.halfW + 0.6f, f.beltY + 0.45f, f.zFront - 0.9f);
-    b.color(rgbHex(0x1F2226)).cylinderBetween(hub + Vec3(0, -0.05f, 0), Vec3(hub.x, f.beltY - 0.1f, f.zFront - 0.55f),
+    // Steering column from the dashboard up to the hub.
+    b.color(rgbHex(0x1F2226)).cylinderBetween(hub + Vec3(0, -0.05f, 0), Vec3(hub.x, f.beltY + 0.2f, dashZ - 0.1f),
                                               0.04f, 6, false);
 }
 
@@ -184,13 +185,12 @@ BusModel buildBus(const BusStyle& s) {
     m.lights = lights.build("bus_lights");
     m.wheel = wheel.build("bus_wheel");
     m.steeringWheel = steer.build("bus_steering_wheel");
-    float hx = s.track * 0.5f, zf = s.wheelbase * 0.5f, y = s.wheelRadius;
+    float hx = s.track * 0.5f, zf = s.frontAxleZ, zb = s.frontAxleZ - s.wheelbase, y = s.wheelRadius;
     m.wheelCenters[size_t(BusWheel::FrontLeft)] = {-hx, y, zf};
     m.wheelCenters[size_t(BusWheel::FrontRight)] = {hx, y, zf};
-    m.wheelCenters[size_t(BusWheel::BackLeft)] = {-hx, y, -zf};
-    m.wheelCenters[size_t(BusWheel::BackRight)] = {hx, y, -zf};
-    Frame f(s);
-    m.steeringWheelPosition = {-f.halfW + 0.6f, f.beltY + 0.45f, f.zFront - 0.9f};
+    m.wheelCenters[size_t(BusWheel::BackLeft)] = {-hx, y, zb};
+    m.wheelCenters[size_t(BusWheel::BackRight)] = {hx, y, zb};
+    m.steeringWheelPosition = s.steeringWheel;
     return m;
 }
 

@@ -1,7 +1,7 @@
 // The player's bus, built in code: a rounded city bus with a tinted glass band, doors on
 // the kerb (+X) side, mirrors, a livery, lights, a cab with a steering wheel, and wheels
 // made separately so they can steer and spin. Bus space: +Z forward, +X right, +Y up,
-// origin on the ground under the middle of the wheelbase.
+// origin on the ground under the middle of the bus.
 #pragma once
 
 #include <array>
@@ -12,16 +12,17 @@
 namespace bp::art {
 
 struct BusStyle {
-    float length = 11.f;         // metres, bumper to bumper
+    float length = 12.f;         // metres, bumper to bumper (mirrors stick out a little more)
     float width = 2.5f;          // metres, without mirrors
-    float height = 3.1f;         // metres, ground to roof
-    float wheelbase = 6.2f;      // metres between the axles
-    float frontOverhang = 2.5f;  // metres from the front axle to the front bumper
+    float height = 3.25f;        // metres, ground to roof
+    float wheelbase = 6.f;       // metres between the axles
+    float frontAxleZ = 3.3f;     // metres ahead of the origin
     float wheelRadius = 0.5f;    // metres
     float wheelWidth = 0.34f;    // metres
     float track = 2.1f;          // metres between the wheel centres across
+    Vec3 steeringWheel{-0.6f, 1.9f, 5.1f};  // hub, bus space
     Color body = rgbHex(0xFFB300);
-    Color roof = rgbHex(0xFFF8E1);
+    Color roof = rgbHex(0xFFC21F);
     Color livery = rgbHex(0x1E5BD8);
     Color liveryAccent = rgbHex(0xE53935);
     Color glass = rgbHex(0x2B4A6B);

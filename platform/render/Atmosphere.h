@@ -1,0 +1,31 @@
+// The look of the air and the light that is not the sun: the sky gradient cameras clear
+// to, the fog everything far fades into, and the two-colour ambient light (sky above,
+// ground below). The first active Atmosphere counts; a level theme fills its settings.
+#pragma once
+
+#include "core/Component.h"
+#include "render/Color.h"
+
+namespace bp {
+
+struct AtmosphereSettings {
+    Color skyTop = rgbHex(0x3E8EDE);
+    Color skyHorizon = rgbHex(0xBFE3F5);
+    Color skyGround = rgbHex(0x9DB8C4);  // below the horizon (seen past the lot's edge)
+    Color fogColor = rgbHex(0xC8E4F2);
+    float fogStart = 60.f;    // metres, where fog begins
+    float fogEnd = 260.f;     // metres, fully fogged; <= fogStart turns fog off
+    Color ambientSky = rgbHex(0xA8C8E8);
+    Color ambientGround = rgbHex(0x6A665E);
+    float ambientIntensity = 0.55f;  // >= 0
+    float exposure = 1.f;            // multiplies lit colour before display
+    float stars = 0.f;               // [0, 1] night sky sparkle
+};
+
+class Atmosphere : public Component {
+    BP_COMPONENT(Atmosphere)
+public:
+    AtmosphereSettings settings;
+};
+
+}  // namespace bp

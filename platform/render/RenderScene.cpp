@@ -1,0 +1,68 @@
+#include "render/RenderScene.h"
+
+#include <algorithm>
+
+#include "core/GameObject.h"
+
+namespace bp {
+
+Frustum Frustum::fromMatrix(const Mat4& m) {
+    // Gribb-Hartmann: rows of the clip matrix combined.
+    Frustum f;
+    Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+        r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    f.planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (Vec4& p : f.planes) {
+        float l = glm::length(Vec3(p));
+        if (l > 1e-12f) p /= l;
+    }
+    return f;
+}
+
+bool Frustum::sphereVisible(const Vec3& c, float r) const {
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+}
+
+void RenderScene::gather(const World& world) {
+    cameras.clear();
+    items.clear();
+    confetti.clear();
+    sun = nullptr;
+    air = AtmosphereSettings{};
+    hasAtmosphere = false;
+    particleCount = 0;
+    world.forEachObject([&](GameObject& o) {
+        for (const auto& c : o.components()) {
+            Component* comp = c.get();
+            if (!comp->enabled()) continue;
+            if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+                if (!mr->mesh || mr->mesh->indices.empty()) continue;
+                RenderItem it;
+                it.renderer = mr;
+                it.mesh = mr->mesh.get();
+                it.model = o.transform().worldMatrix() * mr->localOffset;
+                it.center = Vec3(it.model * Vec4(mr->mesh->boundsCenter(), 1.f));
+                Vec3 s(glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])),
+                       glm::length(Vec3(it.model[2])));
+                it.radius = mr->mesh->boundsRadius() * std::max({s.x, s.y, s.z});
+                items.push_back(it);
+            } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+                cameras.push_back(cam);
+            } else if (auto* ce = dynamic_cast<ConfettiEmitter*>(comp)) {
+                if (!ce->particles().empty()) {
+                    confetti.push_back(ce);
+                    particleCount += int(ce->particles().size());
+                }
+            } else if (auto* l = dynamic_cast<DirectionalLight*>(comp)) {
+                if (!sun) sun = l;
+            } else if (auto* a = dynamic_cast<Atmosphere*>(comp)) {
+                if (!hasAtmosphere) air = a->settings, hasAtmosphere = true;
+            }
+        }
+    });
+    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+}
+
+}  // namespace bp

@@ -1,0 +1,92 @@
+#include "render/Window.h"
+
+#include <SDL.h>
+
+#include "core/Log.h"
+
+namespace bp {
+
+std::unique_ptr<Window> Window::open(const WindowDesc& desc) {
+    std::unique_ptr<Window> w(new Window());
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            logError("window: SDL video could not start (%s)", SDL_GetError());
+            return nullptr;
+        }
+        w->ownsVideo_ = true;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= desc.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    w->window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(desc.width, 64), std::max(desc.height, 64), flags);
+    if (!w->window_) {
+        logError("window: could not be created (%s)", SDL_GetError());
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        logError("window: no OpenGL 3.3 core context (%s)", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    // Adaptive vsync where offered, plain vsync otherwise.
+    if (desc.vsync) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    return w;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::handleEvent(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) {
+        setFullscreen(!fullscreen_);
+        return true;
+    }
+    if (e.type == SDL_WINDOWEVENT && SDL_GetWindowFromID(e.window.windowID) == window_ &&
+        (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+        ++resizes_;
+        return true;
+    }
+    return false;
+}
+
+void Window::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        logWarn("window: fullscreen switch refused (%s)", SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+    ++resizes_;
+}
+
+Vec2 Window::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+    return Vec2(float(w), float(h));
+}
+
+Vec2 Window::sizeInPoints() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return Vec2(float(w), float(h));
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace bp

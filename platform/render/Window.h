@@ -1,0 +1,58 @@
+// The game's window: SDL2, resizable, high-DPI aware, with an OpenGL 3.3 core context
+// (made current on open). F11 toggles desktop fullscreen. The app owns the event pump
+// and hands each event to handleEvent (and to the input backend).
+//
+//   auto window = bp::Window::open({.title = "Bus Parking"});
+//   if (!window) return 1;               // the reason is in the log
+//   auto renderer = bp::createGLRenderer(*window);
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/Math.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace bp {
+
+struct WindowDesc {
+    std::string title = "Bus Parking";
+    int width = 1280, height = 720;  // points
+    bool hidden = false;             // off-screen runs (screenshots, tests)
+    bool vsync = true;
+};
+
+class Window {
+public:
+    // Null and an error in the log when SDL video or the GL 3.3 context is unavailable.
+    static std::unique_ptr<Window> open(const WindowDesc& desc);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdl() const { return window_; }
+    void* glContext() const { return context_; }
+    // F11 and size changes; true when the event was consumed here.
+    bool handleEvent(const SDL_Event& event);
+    // Framebuffer pixels (what the renderer and pointer positions use).
+    Vec2 drawableSize() const;
+    Vec2 sizeInPoints() const;
+    bool fullscreen() const { return fullscreen_; }
+    void setFullscreen(bool on);
+    // Shows the back buffer.
+    void swap();
+    // Times drawableSize changed since the start (the renderer resizes its targets).
+    int resizeCount() const { return resizes_; }
+
+private:
+    Window() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool fullscreen_ = false;
+    bool ownsVideo_ = false;
+    int resizes_ = 0;
+};
+
+}  // namespace bp

@@ -1,0 +1,204 @@
+// Pictures drawn by the GL renderer off-screen, read back and checked by colour at the
+// places where each thing must show. BP_SHOT_DIR, when set, keeps the PNGs for a look.
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "render/ConfettiEmitter.h"
+#include "render/DirectionalLight.h"
+#include "render/MeshRenderer.h"
+#include "render/art/ArtLot.h"
+#include "render/art/BusArt.h"
+
+namespace bp::test {
+namespace {
+
+// Pixel (x, y) with y counted from the BOTTOM, as the 2D API counts.
+Color pixelUp(const Bitmap& b, int x, int yUp) { return b.get(x, b.height() - 1 - yUp); }
+
+float distance(Color a, Color b) { return glm::length(Vec3(a) - Vec3(b)); }
+
+void keep(const Bitmap& b, const std::string& name) {
+    if (const char* dir = std::getenv("BP_SHOT_DIR")) b.writePng(std::string(dir) + "/" + name + ".png");
+}
+
+MeshPtr boxMesh(Vec3 size, Color c) {
+    MeshBuilder b;
+    b.color(c).box({0, 0, 0}, size);
+    return b.build("box");
+}
+
+GameObject& place(World& w, MeshPtr mesh, Vec3 at, Material m = {}) {
+    GameObject& o = w.createObject("Thing");
+    o.transform().localPosition = at;
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = std::move(mesh);
+    r.material = m;
+    return o;
+}
+
+Material unlit() {
+    Material m;
+    m.unlit = true;
+    m.fog = false;
+    return m;
+}
+
+TEST(GLRender, ArtLotShowsSkyBusAndBay) {
+    GLFixture fx;
+    BP_REQUIRE_GL(fx);
+    art::ArtLot lot = art::buildArtLot(fx.w.world, {.theme = art::Theme::DayCity});
+    art::BusModel bus = art::buildBus();
+    GameObject& busObj = art::spawnBusModel(fx.w.world, bus);
+    busObj.transform().localPosition = {0, 0, 0};
+    fx.camera({0, 6.5f, -15.f}, {0, 1.6f, 2.f});
+    const Bitmap& shot = fx.capture();
+    keep(shot, "artlot_day");
+    ASSERT_EQ(shot.width(), 1280);
+    ASSERT_EQ(shot.height(), 720);
+
+    // Not blank: plenty of distinct colours.
+    Color lo(1.f), hi(0.f);
+    for (int y = 0; y < shot.height(); y += 16)
+        for (int x = 0; x < shot.width(); x += 16) lo = glm::min(lo, shot.get(x, y)), hi = glm::max(hi, shot.get(x, y));
+    EXPECT_GT(glm::length(Vec3(hi - lo)), 0.6f);
+
+    // The sky along the top edge lies between the theme's horizon and zenith colours.
+    const auto& air = art::themeLook(art::Theme::DayCity).air;
+    Color sky = pixelUp(shot, 640, 715);
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_GE(sky[ch], std::min(air.skyTop[ch], air.skyHorizon[ch]) - 0.08f) << "channel " << ch;
+        EXPECT_LE(sky[ch], std::max(air.skyTop[ch], air.skyHorizon[ch]) + 0.08f) << "channel " << ch;
+    }
+    // The bus's paint fills its rear below the windows, where the camera sees it.
+    Camera& cam = *fx.w->find("Camera")->getComponent<Camera>();
+    Vec3 lo3 = cam.worldToScreen({-1.f, 0.6f, -6.05f}, {1280, 720}), hi3 = cam.worldToScreen({1.f, 1.2f, -6.05f}, {1280, 720});
+    int painted = 0, total = 0;
+    for (int y = int(lo3.y); y < int(hi3.y); y += 2)
+        for (int x = int(lo3.x); x < int(hi3.x); x += 2, ++total) {
+            Color c = pixelUp(shot, x, y);
+            painted += c.r > 0.6f && c.g > 0.35f && c.g < c.r && c.b < 0.35f;  // amber
+        }
+    ASSERT_GT(total, 100);
+    EXPECT_GT(painted, total / 2);
+    (void)lot;
+}
+
+// One-sided faces must show from their front and vanish from their back: this pins the
+// winding the mirrored camera space needs.
+TEST(GLRender, FrontFacesShowBackFacesCull) {
+    GLFixture fx(320, 240);
+    BP_REQUIRE_GL(fx);
+    MeshBuilder b;
+    b.color(rgbHex(0x00FF00)).quad({-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0});  // normal +Z or -Z
+    MeshPtr quad = b.build("quad");
+    ASSERT_FALSE(quad->vertices.empty());
+    Vec3 normal = quad->vertices[0].normal;
+    place(fx.w.world, quad, {0, 0, 0}, unlit());
+    Camera& cam = fx.camera(normal * 4.f, {0, 0, 0});
+    cam.clear = CameraClear::SolidColor;
+    cam.background = Color(0, 0, 0, 1);
+    Color front = fx.capture().get(160, 120);
+    EXPECT_GT(front.g, 0.9f);
+    cam.transform().localPosition = -normal * 4.f;
+    cam.transform().lookAt({0, 0, 0});
+    Color back = fx.capture().get(160, 120);
+    EXPECT_LT(back.g, 0.1f);
+}
+
+// Left stays left and up stays up from world to screen to file: a marker to the camera's
+// right (+X) must land on the right half, a 2D rectangle at the bottom-left on the
+// bottom rows of the top-first capture, and the PNG must hold the same picture.
+TEST(GLRender, OrientationSurvivesToThePng) {
+    GLFixture fx(320, 240);
+    BP_REQUIRE_GL(fx);
+    place(fx.w.world, boxMesh({1, 1, 1}, rgbHex(0xFF0000)), {2.f, 0, 10.f}, unlit());
+    Camera& cam = fx.camera({0, 0, 0}, {0, 0, 10.f});
+    cam.clear = CameraClear::SolidColor;
+    cam.background = Color(0, 0, 0, 1);
+    fx.renderer->addPainter([](Draw2D& d, Vec2) { d.rect({0, 0, 40, 30}, rgbHex(0x0000FF)); });
+    auto path = std::filesystem::temp_directory_path() / "bp_render_orientation.png";
+    std::filesystem::remove(path);
+    fx.renderer->requestScreenshot(path.string());
+    fx.w.frames(1);
+    ASSERT_EQ(fx.renderer->screenshotsWritten(), 1);
+    const Bitmap& shot = fx.renderer->lastCapture();
+    Vec3 screen = cam.worldToScreen({2.f, 0, 10.f}, {320, 240});
+    EXPECT_GT(screen.x, 160.f);
+    Color marker = pixelUp(shot, int(screen.x), int(screen.y));
+    EXPECT_GT(marker.r, 0.9f);
+    EXPECT_LT(pixelUp(shot, 320 - int(screen.x), int(screen.y)).r, 0.1f);  // nothing mirrored on the left
+    EXPECT_GT(pixelUp(shot, 10, 10).b, 0.9f);
+    EXPECT_LT(pixelUp(shot, 10, 230).b, 0.1f);
+
+    Bitmap file = Bitmap::readFile(path.string());
+    ASSERT_EQ(file.width(), 320);
+    ASSERT_EQ(file.height(), 240);
+    EXPECT_EQ(file.pixels(), shot.pixels());
+    std::filesystem::remove(path);
+}
+
+// A box over the ground darkens the ground under it only while shadows are on, and every
+// quality level (shadow map sizes, multisampling) still draws the picture.
+TEST(GLRender, ShadowsFollowTheQualityLevel) {
+    GLFixture fx(320, 240);
+    BP_REQUIRE_GL(fx);
+    World& w = fx.w.world;
+    MeshBuilder g;
+    g.color(Color(0.8f, 0.8f, 0.8f, 1.f)).box({0, -0.1f, 0}, {40, 0.2f, 40});
+    place(w, g.build("ground"), {0, 0, 0});
+    place(w, boxMesh({2, 2, 2}, rgbHex(0xFF0000)), {0, 3.f, 0}, unlit());
+    GameObject& sunObj = w.createObject("Sun");
+    sunObj.transform().setLocalEulerAngles({90.f, 0, 0});  // straight down
+    auto& sun = sunObj.addComponent<DirectionalLight>();
+    sun.shadowStrength = 0.8f;
+    Camera& cam = fx.camera({0, 6.f, -9.f}, {0, 0.f, 0});
+    cam.clear = CameraClear::SolidColor;
+    Vec3 under = cam.worldToScreen({0, 0, 0}, {320, 240});
+    Vec3 open = cam.worldToScreen({5, 0, 0}, {320, 240});
+    Vec3 box = cam.worldToScreen({0, 4.f, 0.f}, {320, 240});
+
+    struct Case {
+        int level;
+        bool shadowed;
+    };
+    for (Case c : {Case{0, false}, Case{1, true}, Case{3, true}, Case{5, true}}) {
+        SCOPED_TRACE(c.level);
+        fx.renderer->setQualityLevel(c.level);
+        const Bitmap& shot = fx.capture(1);
+        float dark = pixelUp(shot, int(under.x), int(under.y)).g, lit = pixelUp(shot, int(open.x), int(open.y)).g;
+        if (c.shadowed)
+            EXPECT_LT(dark, lit * 0.7f);
+        else
+            EXPECT_NEAR(dark, lit, 0.05f);
+        EXPECT_GT(pixelUp(shot, int(box.x), int(box.y)).r, 0.5f);
+    }
+}
+
+// Each theme's sky, and confetti that shows in the air once triggered.
+TEST(GLRender, ThemesAndConfetti) {
+    for (art::Theme theme : {art::Theme::DayCity, art::Theme::EveningBusiness, art::Theme::NightPort}) {
+        const auto& look = art::themeLook(theme);
+        SCOPED_TRACE(look.name);
+        GLFixture fx(640, 360);
+        BP_REQUIRE_GL(fx);
+        art::buildArtLot(fx.w.world, {.theme = theme});
+        art::spawnBusModel(fx.w.world, art::buildBus());
+        fx.camera({0, 6.5f, -15.f}, {0, 1.6f, 2.f});
+        GameObject& fxObj = fx.w->createObject("Confetti");
+        fxObj.transform().localPosition = {0, 0.5f, 8.f};
+        auto& confetti = fxObj.addComponent<ConfettiEmitter>();
+        const Bitmap& shot = fx.capture(10);
+        keep(shot, std::string("artlot_") + look.name);
+        EXPECT_GT(fx.renderer->stats().particles, 0);
+        EXPECT_GT(confetti.particles().size(), 0u);
+        Color sky = pixelUp(shot, 320, 357);
+        float toTop = distance(sky, look.air.skyTop), toHorizon = distance(sky, look.air.skyHorizon);
+        EXPECT_LT(std::min(toTop, toHorizon), distance(look.air.skyTop, look.air.skyHorizon) + 0.1f);
+    }
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -1,0 +1,51 @@
+// An off-screen window and GL renderer on a TestWorld, for the rendering tests. Runs
+// under SDL's offscreen video driver (set by the test's environment) on Mesa's software
+// renderer; when no GL 3.3 context can be had the tests skip instead of failing.
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "TestWorld.h"
+#include "render/Camera.h"
+#include "render/GLRenderer.h"
+#include "render/Window.h"
+
+namespace bp::test {
+
+struct GLFixture {
+    TestWorld w;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<RenderSystem> renderer;
+
+    explicit GLFixture(int width = 1280, int height = 720) {
+        window = Window::open({.title = "render test", .width = width, .height = height, .hidden = true, .vsync = false});
+        if (window) renderer = createGLRenderer(*window);
+        if (renderer) renderer->install(w.world);
+    }
+    ~GLFixture() {
+        if (renderer) renderer->uninstall(w.world);
+    }
+    bool ok() const { return renderer != nullptr; }
+
+    // Renders `frames` frames, the last one captured into renderer->lastCapture().
+    const Bitmap& capture(int frames = 2) {
+        w.frames(std::max(0, frames - 1));
+        renderer->requestScreenshot("");
+        w.frames(1);
+        return renderer->lastCapture();
+    }
+
+    Camera& camera(Vec3 position, Vec3 target) {
+        GameObject& o = w->createObject("Camera");
+        o.transform().localPosition = position;
+        o.transform().lookAt(target);
+        return o.addComponent<Camera>();
+    }
+};
+
+#define BP_REQUIRE_GL(fx)                                                             \
+    if (!(fx).ok()) GTEST_SKIP() << "no OpenGL 3.3 context (SDL_VIDEODRIVER=offscreen?)"
+
+}  // namespace bp::test

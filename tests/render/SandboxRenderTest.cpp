@@ -1,0 +1,128 @@
+// The sandbox as the player first sees it, drawn off-screen at 1280x720 with the bus's
+// physics, the follow camera and the on-screen controls painted by the UI renderer.
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "game/vehicle/VehicelController.h"
+#include "input/InputSystem.h"
+#include "input/ScriptedInput.h"
+#include "physics/PhysicsWorld.h"
+#include "scenes/Sandbox.h"
+#include "render/NullRenderer.h"
+#include "ui/UiRenderer.h"
+#include "ui/UiSystem.h"
+
+namespace bp::test {
+namespace {
+
+Color pixelUp(const Bitmap& b, int x, int yUp) { return b.get(x, b.height() - 1 - yUp); }
+
+// The sandbox on a world with physics, input and UI; drawn by the GL renderer, or by the
+// null renderer where only the behaviour matters.
+struct SandboxWorld {
+    TestWorld w;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<RenderSystem> renderer;
+    PhysicsWorld physics{w.world};
+    InputSystem input{w.world};
+    ScriptedInput script;
+    UiSystem ui{w.world};
+    UiRenderer uiPaint;
+
+    explicit SandboxWorld(bool gl) {
+        if (gl) {
+            window = Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false});
+            if (window) renderer = createGLRenderer(*window);
+            if (!renderer) return;
+        } else {
+            renderer = createNullRenderer({1280, 720});
+        }
+        renderer->install(w.world);
+        input.addBackend(&script);
+        uiPaint.attach(*renderer, ui);
+        buildSandbox(w.world, {.engineSound = false});
+    }
+    ~SandboxWorld() {
+        uiPaint.detach();
+        if (renderer) renderer->uninstall(w.world);
+    }
+    bool ok() const { return renderer != nullptr; }
+    const UiWidgetInfo* widget(std::string_view name) {
+        widgets_ = ui.widgets();
+        for (const auto& i : widgets_)
+            if (i.path.ends_with(name)) return &i;
+        return nullptr;
+    }
+
+private:
+    std::vector<UiWidgetInfo> widgets_;
+};
+
+TEST(SandboxRender, BusSkyAndPedalsWhereTheyBelong) {
+    SandboxWorld fx(true);
+    BP_REQUIRE_GL(fx);
+    fx.w.frames(19);  // the bus settles on its springs
+    fx.renderer->requestScreenshot("");
+    fx.w.frames(1);
+    const Bitmap& shot = fx.renderer->lastCapture();
+    if (const char* dir = std::getenv("BP_SHOT_DIR")) shot.writePng(std::string(dir) + "/sandbox.png");
+    ASSERT_EQ(shot.width(), 1280);
+    ASSERT_EQ(shot.height(), 720);
+
+    // Sky along the top edge, over the middle of the lot.
+    for (int x : {560, 640, 720}) {
+        Color sky = pixelUp(shot, x, 714);
+        EXPECT_GT(sky.b, sky.r + 0.1f) << x;
+        EXPECT_GT(sky.b, 0.6f) << x;
+    }
+    // The bus near the centre of the picture, in its amber paint.
+    Camera* cam = fx.w->find("Main Camera")->getComponent<Camera>();
+    GameObject* bus = fx.w->findWithTag("Player");
+    ASSERT_TRUE(cam && bus);
+    Vec3 c = cam->worldToScreen(bus->transform().transformPoint({0.f, 1.6f, 0.f}), {1280, 720});
+    EXPECT_NEAR(c.x, 640.f, 60.f);
+    EXPECT_NEAR(c.y, 360.f, 160.f);
+    int painted = 0, total = 0;
+    for (int y = int(c.y) - 80; y < int(c.y) + 80; y += 4)
+        for (int x = int(c.x) - 80; x < int(c.x) + 80; x += 4, ++total) {
+            Color p = pixelUp(shot, x, y);
+            painted += p.r > 0.6f && p.g > 0.35f && p.g < p.r * 0.9f && p.b < 0.35f;
+        }
+    EXPECT_GT(painted, total / 3);
+
+    // The accelerator pedal bottom-right: its green face around the button's centre.
+    const UiWidgetInfo* accel = fx.widget("Accelerator");
+    ASSERT_NE(accel, nullptr);
+    EXPECT_GT(accel->center.x, 1280 * 0.75f);
+    EXPECT_LT(accel->center.y, 720 * 0.4f);
+    int green = 0, samples = 0;
+    for (int dy = -60; dy <= 60; dy += 10)
+        for (int dx = -60; dx <= 60; dx += 10, ++samples) {
+            Color p = pixelUp(shot, int(accel->center.x) + dx, int(accel->center.y) + dy);
+            green += p.g > 0.55f && p.g > p.r + 0.15f && p.g > p.b + 0.15f;
+        }
+    EXPECT_GT(green, samples / 2);
+}
+
+// Holding the on-screen accelerator drives the bus forward; letting go lets go.
+TEST(SandboxRender, PedalButtonDrivesTheBus) {
+    SandboxWorld fx(false);
+    fx.w.frames(30);
+    auto* vc = fx.w->findObjectOfType<VehicelController>();
+    ASSERT_NE(vc, nullptr);
+    float z0 = vc->transform().position().z;
+    const UiWidgetInfo* accel = fx.widget("Accelerator");
+    ASSERT_NE(accel, nullptr);
+    Vec2 at = accel->center;
+    fx.script.touchDown(0, at);
+    fx.w.frames(3);
+    EXPECT_TRUE(vc->controls.Accelerate);
+    fx.w.frames(120);
+    EXPECT_GT(vc->transform().position().z, z0 + 1.f);
+    fx.script.touchUp(0, at);
+    fx.w.frames(2);
+    EXPECT_FALSE(vc->controls.Accelerate);
+}
+
+}  // namespace
+}  // namespace bp::test

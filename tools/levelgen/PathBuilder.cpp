@@ -61,7 +61,10 @@ std::vector<levels::Waypoint> PathBuilder::waypoints(double spacing) const {
         out.push_back({static_cast<float>(p.x), static_cast<float>(p.z), p.direction, static_cast<float>(p.speed)});
     };
     push(poses_.front());
-    out.front().direction = poses_.size() > 1 ? poses_[1].direction : 1;
+    if (poses_.size() > 1) {
+        out.front().direction = poses_[1].direction;
+        out.front().speed = static_cast<float>(poses_[1].speed);
+    }
     double lastS = 0;
     for (size_t i = 1; i < poses_.size(); ++i) {
         const PathPose& p = poses_[i];

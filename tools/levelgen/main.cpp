@@ -82,6 +82,12 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string text = levels::writeLevel(g.data);
+        // What the game will refuse must not be written in the first place.
+        if (auto back = levels::parseLevel(text, path); !back) {
+            std::fprintf(stderr, "levelgen: generated an invalid level: %s\n", back.error.text().c_str());
+            ++failures;
+            continue;
+        }
         if (check) {
             std::ifstream in(path, std::ios::binary);
             std::stringstream have;

@@ -1,0 +1,215 @@
+#include "game/vehicle/VehicelController.h"
+
+#include <cmath>
+#include <string>
+
+#include "audio/AudioListener.h"
+#include "core/GameObject.h"
+#include "core/Log.h"
+#include "core/World.h"
+#include "game/vehicle/BusManualSetting.h"
+#include "input/Input.h"
+
+namespace bp {
+
+const Input* VehicelController::input() const { return world().service<Input>(); }
+
+void VehicelController::Start() {
+    Instance = this;
+    MaxTurnForce = TurnForce;
+    if (!gameObject().getComponent<AudioListener>()) gameObject().addComponent<AudioListener>();
+
+    r_body = gameObject().getComponent<RigidBody>();
+    if (RigidBody* rb = r_body.get()) {
+        if (GameObject* com = COM.get()) rb->setCenterOfMass(com->transform().localPosition);
+    } else {
+        Log::get().error("VehicelController on '" + gameObject().name + "': no RigidBody on the bus object");
+    }
+    AppliedDrag = 1.0f;
+
+    for (auto* wheel : {WheelColl_FL.get(), WheelColl_BL.get(), WheelColl_FR.get(), WheelColl_BR.get()})
+        if (wheel) wheel->configureVehicleSubsteps(55.f, 20, 30);
+
+    if (GameObject* s = Steering.get()) steeringRot = s->transform().localRotation.y;
+
+    SetBusControleSetting();
+
+    if (AudioSource* sfx = sfxSource.get(); sfx && carStartClip) sfx->PlayOneShot(carStartClip, 1.0f);
+    Invoke("EngineSound", 1.2f);
+    if (AudioSource* bgm = bgmSource.get()) bgm->setVolume(0.35f);
+    setUp_ = true;
+}
+
+void VehicelController::SetBusControleSetting() {
+    BusManualSetting* table = BusManualSetting::Instance.get();
+    if (!table) {
+        Log::get().error("VehicelController: no BusManualSetting in the scene; using an idle record");
+        CurrentBusControleSetting = Buse{.Gears = {Gear{}}};
+    } else {
+        CurrentBusControleSetting = table->GetCurrentSetting(0);
+    }
+    Buse& record = CurrentBusControleSetting;
+    if (record.Gears.empty()) {
+        Log::get().error("VehicelController: the bus record has no gears; using one idle gear");
+        record.Gears.push_back(Gear{});
+    }
+    if (gearNumber < 0 || gearNumber >= int(record.Gears.size())) {
+        Log::get().error("VehicelController: gearNumber " + std::to_string(gearNumber) +
+                         " is outside the gear table; starting in first gear");
+        gearNumber = 0;
+    }
+    BrakeForce = float(record.DefaultBrakeForce);
+    TurnForce += record.TurnForce;  // restored from MaxTurnForce every step
+    BackToNormalTurnForce += record.BackToNormalTurnForce;
+    MaxSpeed += record.UpgradedMaxSpeed;
+}
+
+void VehicelController::EngineSound() {
+    AudioSource* src = specialSfxSource.get();
+    if (!src || !engineClip) return;
+    src->clip = engineClip;
+    src->loop = true;
+    src->Play();
+}
+
+void VehicelController::FixedUpdate() {
+    if (!setUp_) return;
+    CalculateSpeed();
+    GetInput();
+    Steer();
+    UpdateWheelPoses();
+}
+
+void VehicelController::CalculateSpeed() {
+    Vec3 v(0.f);
+    if (RigidBody* rb = r_body.get()) {
+        v = rb->velocity();
+        // Speed over the ground: the suspension's bobbing is not travel.
+        const Vec3 up = transform().up();
+        v -= up * glm::dot(v, up);
+    }
+    CurrentSpeed = 10.f * glm::length(v);
+    TurnForce = MaxTurnForce;
+    if (AudioSource* src = specialSfxSource.get()) src->setVolume(CurrentSpeed / 400.f);
+
+    const auto& gears = CurrentBusControleSetting.Gears;
+    const int last = int(gears.size()) - 1;
+    const float shift = float(gears[size_t(gearNumber)].speed);
+    if (CurrentSpeed < shift) {
+        if (gearNumber > 0) --gearNumber;
+    } else if (CurrentSpeed > shift && gearNumber < last) {
+        ++gearNumber;
+    }
+    MotorForce = float(gears[size_t(gearNumber)].gearTorque);
+    if (CurrentSpeed > float(MaxSpeed)) MotorForce = 0.f;
+}
+
+void VehicelController::GetInput() {
+    if (isEnd) return;
+    const Input* in = input();
+    const bool up = in && in->key(Key::Up);
+    const bool down = in && in->key(Key::Down);
+    RigidBody* rb = r_body.get();
+    WheelCollider* br = WheelColl_BR.get();
+    WheelCollider* bl = WheelColl_BL.get();
+
+    if (controls.Brake || down) {
+        if (CurrentSpeed >= 4.f) {
+            if (Animator* a = playeranim.get()) {
+                a->SetBool("isNotBreak", false);
+                a->SetBool("isBreak", true);
+            }
+            Invoke("ResetAnimtion", 1.2f);
+        }
+        if (br) br->brakeTorque = BrakeForce;
+        if (bl) bl->brakeTorque = BrakeForce;
+        if (rb) rb->setDrag(Drag);
+    } else if (controls.Accelerate || up) {
+        if (br) br->brakeTorque = 0.f;
+        if (bl) bl->brakeTorque = 0.f;
+        if (rb) rb->setDrag(0.f);
+        m_verticalInput = controls.Direction == -1 ? -1.f : 1.f;
+        pitch = Lerp(pitch, 0.15f * float(gearNumber) + 1.f + 0.75f, world().time().deltaTime * 10.f);
+        if (AudioSource* src = specialSfxSource.get()) src->setPitch(pitch);
+    } else {
+        if (rb) rb->setDrag(AppliedDrag);
+        if (br) br->brakeTorque = 0.f;
+        if (bl) bl->brakeTorque = 0.f;
+        m_verticalInput = 0.f;
+    }
+
+    if (controls.AssignedControl == 1) Steer_By_SteeringWheel();
+    else if (controls.AssignedControl == 0) Steer_By_PaddleControl();
+    else Steer_By_Tilt();
+
+    if (br) br->motorTorque = m_verticalInput * MotorForce;
+    if (bl) bl->motorTorque = m_verticalInput * MotorForce;
+}
+
+void VehicelController::setSteeringModel(float yawDegrees) {
+    if (GameObject* s = Steering.get()) s->transform().localRotation = FromEuler(0.f, yawDegrees + steeringRot, 0.f);
+}
+
+void VehicelController::Steer_By_PaddleControl() {
+    const Input* in = input();
+    const bool left = controls.Left || (in && in->key(Key::Left));
+    const bool right = controls.Right || (in && in->key(Key::Right));
+    float& h = m_horizontalInput;
+    if (left) {
+        if (h > -1.f) h -= TurnForce / 100.f;
+    } else if (right) {
+        if (h < 1.f) h += TurnForce / 100.f;
+    } else {
+        const float a = BackToNormalTurnForce / 100.f;
+        if (h > a) h -= a;
+        else if (h < -a) h += a;
+        else h = 0.f;
+    }
+    setSteeringModel(h * 180.f);
+}
+
+void VehicelController::Steer_By_SteeringWheel() {
+    m_horizontalInput = controls.wheelAngle / 200.f;
+    setSteeringModel(m_horizontalInput * 530.f);
+}
+
+void VehicelController::Steer_By_Tilt() {
+    const Input* in = input();
+    const float t = in ? in->acceleration().x : 0.f;
+    m_horizontalInput = (t < -0.005f || t > 0.005f) ? Clamp(1.5f * t, -1.f, 1.f) : 0.f;
+    setSteeringModel(m_horizontalInput * 180.f);
+}
+
+void VehicelController::Steer() {
+    m_steeringAngle = MaxSteerAngle * m_horizontalInput;
+    if (WheelCollider* fr = WheelColl_FR.get()) fr->steerAngle = m_steeringAngle;
+    if (WheelCollider* fl = WheelColl_FL.get()) fl->steerAngle = m_steeringAngle;
+}
+
+void VehicelController::UpdateWheelPoses() {
+    auto pair = [this](const Ref<WheelCollider>& w, const Ref<GameObject>& m) {
+        WheelCollider* wheel = w.get();
+        GameObject* model = m.get();
+        if (wheel && model) UpdateWheelPose(*wheel, *model);
+    };
+    pair(WheelColl_FR, Wheel_FR);
+    pair(WheelColl_FL, Wheel_FL);
+    pair(WheelColl_BR, Wheel_BR);
+    pair(WheelColl_BL, Wheel_BL);
+}
+
+void VehicelController::UpdateWheelPose(WheelCollider& wheel, GameObject& model) {
+    Vec3 p;
+    Quat q;
+    wheel.getWorldPose(p, q);
+    model.transform().setPositionAndRotation(p, q);
+}
+
+void VehicelController::ResetAnimtion() {
+    if (Animator* a = playeranim.get()) {
+        a->SetBool("isBreak", false);
+        a->SetBool("isNotBreak", true);
+    }
+}
+
+}  // namespace bp

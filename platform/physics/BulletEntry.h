@@ -1,0 +1,99 @@
+// Private to the physics library: the Bullet side of the physics world. Never
+// included from a public header.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/GameObject.h"
+#include "physics/Collider.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/RigidBody.h"
+#include "physics/WheelCollider.h"
+
+namespace bp {
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+namespace physics_detail {
+
+// Per-wheel solver state, rebuilt when the body's members change.
+struct WheelSlot {
+    WheelCollider* wheel = nullptr;
+    btVector3 hardPoint{0, 0, 0};  // in the body's centre-of-mass frame
+};
+
+// One Bullet collision object: a rigid body with its member colliders and wheels,
+// or one static collider or trigger.
+struct Entry {
+    uint32_t id = 0;                  // registration order; pair keys and dispatch order
+    GameObject* object = nullptr;     // who hears the messages
+    RigidBody* body = nullptr;        // null for a static collider or trigger
+    std::vector<Collider*> colliders; // members (a static entry has exactly one)
+    std::vector<WheelSlot> wheels;
+    bool trigger = false;
+    bool shapeDirty = true;
+    bool inWorld = false;
+    std::unique_ptr<btCollisionObject> co;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::unique_ptr<btTriangleMesh> mesh;
+    Vec3 writtenPos{0.f};             // the pose last written to (or read from) the object
+    Quat writtenRot{1.f, 0.f, 0.f, 0.f};
+    btRigidBody* rb() const { return static_cast<btRigidBody*>(co.get()); }
+};
+
+}  // namespace physics_detail
+
+// Exposes Bullet's single internal step so the physics world runs an exact number of
+// sub-steps with its own work between them.
+class SteppedWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void singleStep(btScalar h) {
+        saveKinematicState(h);
+        applyGravity();
+        internalSingleStepSimulation(h);
+        clearForces();
+    }
+};
+
+// Builds and places the Bullet objects of entries (PhysicsWorld.cpp).
+struct PhysicsBackend {
+    static physics_detail::Entry* owningBody(GameObject& from);
+    static void rebuildBody(PhysicsWorld::Impl& im, physics_detail::Entry& e);
+    static void placeStatic(physics_detail::Entry& e);
+    static physics_detail::Entry* makeStatic(PhysicsWorld::Impl& im, Collider& c);
+};
+
+// The wheel model, run before each sub-step on one body.
+struct WheelSolver {
+    static void step(btCollisionWorld& world, physics_detail::Entry& e, btScalar h, int iterations);
+    static void writePoses(physics_detail::Entry& e);
+};
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<std::unique_ptr<physics_detail::Entry>> entries;  // registration order
+    std::vector<Collider*> pendingColliders;
+    std::vector<WheelCollider*> pendingWheels;
+    std::vector<RigidBody*> pendingBodies;
+    bool dirty = false;
+    uint32_t nextId = 1;
+
+    // Pairs touching during the current step and during the previous one (id pairs, low id first).
+    std::vector<uint64_t> contactsNow, contactsPrev, triggersNow, triggersPrev;
+    std::vector<std::pair<physics_detail::Entry*, physics_detail::Entry*>> contactBegin, triggerBegin;
+};
+
+}  // namespace bp

@@ -1,0 +1,157 @@
+// The wheel model: per sub-step, one ray per wheel finds the ground; the spring and
+// damper give the load; then a few sequential-impulse iterations make the tyres hold:
+// rolling (brake and rolling resistance) and sideways grip, each bounded by the tyre
+// friction, so a braked bus stands still and a rolling one follows its wheels.
+#include <algorithm>
+#include <cmath>
+
+#include "physics/BulletEntry.h"
+
+namespace bp {
+
+using physics_detail::Entry;
+
+namespace {
+
+struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
+    GroundRay(const btVector3& from, const btVector3& to, const btCollisionObject* self)
+        : ClosestRayResultCallback(from, to), self_(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (co == self_ || (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+        return ClosestRayResultCallback::needsCollision(proxy);
+    }
+    const btCollisionObject* self_;
+};
+
+struct Contact {
+    btVector3 r;        // from the centre of mass to the tyre's force point
+    btVector3 fwd, side;
+    btScalar massFwd, massSide;
+    btScalar drive;     // impulse this sub-step
+    btScalar rollLimit; // brake + rolling resistance, impulse
+    btScalar grip;      // sideways friction limit, impulse
+    btScalar grip2;     // forward friction limit squared
+    btScalar jFwd = 0, jSide = 0;
+};
+
+btScalar effectiveMass(const btRigidBody& rb, const btVector3& r, const btVector3& axis) {
+    btVector3 rn = r.cross(axis);
+    btScalar inv = rb.getInvMass() + (rb.getInvInertiaTensorWorld() * rn).dot(rn);
+    return inv > 0 ? 1 / inv : 0;
+}
+
+}  // namespace
+
+void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterations) {
+    btRigidBody& rb = *e.rb();
+    const btTransform& T = rb.getWorldTransform();
+    const btMatrix3x3& basis = T.getBasis();
+    const btVector3 up = basis.getColumn(1);
+    const btVector3 com = T.getOrigin();
+
+    Contact contacts[8];
+    int used = 0;
+    for (auto& slot : e.wheels) {
+        WheelCollider& w = *slot.wheel;
+        const WheelColliderDesc& d = w.desc_;
+        const btScalar travel = std::max(0.f, d.suspensionDistance);
+        const btScalar reach = travel + d.radius;
+        const btVector3 hard = T * slot.hardPoint;
+        const btVector3 to = hard - up * reach;
+        GroundRay ray(hard, to, &rb);
+        world.rayTest(hard, to, ray);
+        if (!ray.hasHit()) {
+            w.grounded_ = false;
+            w.load_ = 0;
+            w.compression_ = 0;
+            w.centre_ = fromBt(hard - up * travel);
+            continue;
+        }
+        const btScalar dist = ray.m_closestHitFraction * reach;
+        const btScalar hang = std::clamp(dist - d.radius, btScalar(0), travel);
+        const btScalar compression = travel - hang;
+        const btVector3 centre = hard - up * hang;
+        const btVector3 r = centre - com;
+        const btScalar rate = -rb.getVelocityInLocalPoint(hard - com).dot(up);
+
+        const JointSpring& sp = d.suspensionSpring;
+        btScalar force = sp.spring * (compression - sp.targetPosition * travel) + sp.damper * rate;
+        // Past the end of travel the tyre itself takes the load, much stiffer.
+        if (dist < d.radius) force += 10 * sp.spring * (d.radius - dist);
+        force = std::max(btScalar(0), force);
+        rb.applyImpulse(up * (force * h), r);
+
+        w.grounded_ = true;
+        w.load_ = force;
+        w.compression_ = compression;
+        w.centre_ = fromBt(centre);
+
+        if (used == 8 || force <= 0) continue;
+        const btVector3 n = ray.m_hitNormalWorld.normalized();
+        const btScalar steer = w.steerAngle * kDeg2Rad;
+        btVector3 heading = basis * btVector3(std::sin(steer), 0, std::cos(steer));
+        btVector3 fwd = heading - n * n.dot(heading);
+        if (fwd.length2() < 1e-8f) continue;
+        fwd.normalize();
+        const btVector3 side = n.cross(fwd);
+
+        Contact& c = contacts[used++];
+        c.r = r;
+        c.fwd = fwd;
+        c.side = side;
+        c.massFwd = effectiveMass(rb, r, fwd);
+        c.massSide = effectiveMass(rb, r, side);
+        const btScalar fwdLimit = d.forwardFriction * force * h;
+        c.grip2 = fwdLimit * fwdLimit;
+        c.grip = d.sidewaysFriction * force * h;
+        const btScalar radius = std::max(1e-3f, d.radius);
+        c.drive = std::clamp(btScalar(w.motorTorque / radius * h), -fwdLimit, fwdLimit);
+        c.rollLimit = std::min(fwdLimit, (std::max(0.f, w.brakeTorque) / radius + d.rollingResistance * force) * h);
+        if (c.drive != 0) rb.applyImpulse(fwd * c.drive, r);
+    }
+
+    for (int it = 0; it < iterations; ++it) {
+        for (int i = 0; i < used; ++i) {
+            Contact& c = contacts[i];
+            btScalar vf = rb.getVelocityInLocalPoint(c.r).dot(c.fwd);
+            btScalar old = c.jFwd;
+            c.jFwd = std::clamp(old - vf * c.massFwd, -c.rollLimit, c.rollLimit);
+            if (c.jFwd != old) rb.applyImpulse(c.fwd * (c.jFwd - old), c.r);
+
+            btScalar along = c.drive + c.jFwd;
+            btScalar limit = std::sqrt(std::max(btScalar(0), c.grip * c.grip - std::min(c.grip2, along * along)));
+            btScalar vs = rb.getVelocityInLocalPoint(c.r).dot(c.side);
+            old = c.jSide;
+            c.jSide = std::clamp(old - vs * c.massSide, -limit, limit);
+            if (c.jSide != old) rb.applyImpulse(c.side * (c.jSide - old), c.r);
+        }
+    }
+
+    // Spin from the rolling speed at the contact.
+    for (auto& slot : e.wheels) {
+        WheelCollider& w = *slot.wheel;
+        const btScalar steer = w.steerAngle * kDeg2Rad;
+        btVector3 heading = basis * btVector3(std::sin(steer), 0, std::cos(steer));
+        const btScalar radius = std::max(1e-3f, w.desc_.radius);
+        btScalar v = w.grounded_ ? rb.getVelocityInLocalPoint(toBt(w.centre_) - com).dot(heading) : 0;
+        w.rpm_ = float(v / (2 * SIMD_PI * radius) * 60);
+        w.spin_ = std::fmod(w.spin_ + float(v / radius * h), 2 * kPi);
+    }
+}
+
+void WheelSolver::writePoses(Entry& e) {
+    const btTransform& T = e.rb()->getWorldTransform();
+    const btVector3 up = T.getBasis().getColumn(1);
+    const Quat bodyRot = fromBt(T.getRotation());
+    for (auto& slot : e.wheels) {
+        WheelCollider& w = *slot.wheel;
+        const btVector3 hard = T * slot.hardPoint;
+        const btScalar hang = w.desc_.suspensionDistance - w.compression_;
+        w.centre_ = fromBt(hard - up * hang);
+        w.rotation_ = bodyRot * AngleAxis(w.steerAngle, Vec3(0, 1, 0)) * AngleAxis(w.spin_ * kRad2Deg, Vec3(1, 0, 0));
+        w.poseValid_ = true;
+    }
+}
+
+}  // namespace bp

@@ -2,6 +2,7 @@
 
 #include "core/World.h"
 #include "game/frontend/Splash.h"
+#include "game/levels/LevelDescription.h"
 #include "game/state/SaveValues.h"
 #include "game/vehicle/VehicelController.h"
 #include "input/ScriptedInput.h"
@@ -90,7 +91,8 @@ void GameAutomationHost::extendDump(nlohmann::json& d) {
     s["Splash.isBackFromGameplay"] = Splash::isBackFromGameplay;
     s["isoneTime"] = Splash::isoneTime;
     // The level in play says whether it starts in reverse; the bus holds the wheel's angle.
-    s["isreveseCheck"] = false;
+    auto* level = world_.findObjectOfType<levels::LevelDescription>();
+    s["isreveseCheck"] = level ? level->isreveseCheck : false;
     auto* bus = bp::VehicelController::Instance.get();
     s["wheelAngle"] = bus ? bus->controls.wheelAngle : 0.f;
     d["statics"] = s;

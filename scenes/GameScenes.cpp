@@ -3,18 +3,13 @@
 #include "core/World.h"
 #include "scenes/StartScene.h"
 
-#if __has_include("scenes/Sandbox.h")
 #include "scenes/Sandbox.h"
-#define BP_HAVE_SANDBOX 1
-#endif
 
 namespace scenes {
 
 void registerGameScenes(bp::World& world) {
     world.registerScene(kStart, buildStartScene);
-#ifdef BP_HAVE_SANDBOX
-    world.registerScene(kSandbox, buildSandbox);
-#endif
+    world.registerScene(kSandbox, [](bp::World& w) { bp::buildSandbox(w); });
 }
 
 std::string sceneAfterStart(const bp::World& world) {

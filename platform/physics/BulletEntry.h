@@ -73,7 +73,8 @@ struct PhysicsBackend {
 
 // The wheel model, run before each sub-step on one body.
 struct WheelSolver {
-    static void step(btCollisionWorld& world, physics_detail::Entry& e, btScalar h, int iterations);
+    static void step(btCollisionWorld& world, physics_detail::Entry& e, const btVector3& gravity, btScalar h,
+                     int iterations);
     static void writePoses(physics_detail::Entry& e);
 };
 

@@ -244,7 +244,11 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
     int flags = rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (d.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     rb->setCollisionFlags(flags);
-    rb->setFlags(d.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    // A body on wheels gets its gravity from the wheel model, ahead of the tyres' work,
+    // so braked wheels hold it still on a slope instead of letting each sub-step's
+    // gravity through.
+    const bool ownGravity = !d.useGravity || (!e.wheels.empty() && !d.isKinematic);
+    rb->setFlags(ownGravity ? BT_DISABLE_WORLD_GRAVITY : 0);
     rb->setWorldTransform(poseOf(objPos + objRot * com, objRot));
     rb->setInterpolationWorldTransform(rb->getWorldTransform());
     rb->updateInertiaTensor();
@@ -256,7 +260,7 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
     else rb->forceActivationState(ACTIVE_TAG);
     if (empty) im.world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, 0);
     else im.world.addRigidBody(rb);
-    if (!d.useGravity) rb->setGravity(btVector3(0, 0, 0));
+    if (ownGravity) rb->setGravity(btVector3(0, 0, 0));
     e.inWorld = true;
 
     for (auto& slot : e.wheels) {
@@ -414,7 +418,7 @@ void PhysicsWorld::fixedStep(World&, float dt) {
             const float speed = e.rb()->getLinearVelocity().length();
             int iters = speed < first.substepSpeedThreshold() ? first.substepsBelow() : first.substepsAbove();
             iters = std::max(1, (iters + n - 1) / n);
-            WheelSolver::step(im.world, e, h, iters);
+            WheelSolver::step(im.world, e, im.world.getGravity(), h, iters);
         }
         im.world.singleStep(h);
         ++subStepsRun_;

@@ -44,8 +44,12 @@ btScalar effectiveMass(const btRigidBody& rb, const btVector3& r, const btVector
 
 }  // namespace
 
-void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterations) {
+void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravity, btScalar h, int iterations) {
     btRigidBody& rb = *e.rb();
+    // The dampers read the motion the sub-step starts with; the tyres then work on the
+    // velocity gravity is about to give, so what they hold stays held.
+    const btVector3 v0 = rb.getLinearVelocity(), w0 = rb.getAngularVelocity();
+    if (e.body->useGravity()) rb.setLinearVelocity(v0 + gravity * h);
     const btTransform& T = rb.getWorldTransform();
     const btMatrix3x3& basis = T.getBasis();
     const btVector3 up = basis.getColumn(1);
@@ -74,7 +78,7 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
         const btScalar compression = travel - hang;
         const btVector3 centre = hard - up * hang;
         const btVector3 r = centre - com;
-        const btScalar rate = -rb.getVelocityInLocalPoint(hard - com).dot(up);
+        const btScalar rate = -(v0 + w0.cross(hard - com)).dot(up);
 
         const JointSpring& sp = d.suspensionSpring;
         btScalar force = sp.spring * (compression - sp.targetPosition * travel) + sp.damper * rate;

@@ -97,18 +97,69 @@ TEST(BusPhysics, LockedRearWheelsStopWithinTheFrictionBound) {
     EXPECT_LE(d, bound * 1.2f) << "weight moving forward off the rear wheels costs a little";
 }
 
-TEST(BusPhysics, StandingWithNoInputDoesNotCreepOrJitter) {
-    BusFixture f;
+struct StandCase {
+    const char* name;
+    float slopeDeg;  // ground tilted nose-down about X
+    bool brake;
+    bool finish;     // the finish hold: drag 5000, brakes 5000, motor torque left on
+};
+
+class Standing : public ::testing::TestWithParam<StandCase> {};
+
+TEST_P(Standing, NoCreepNoJitterOverTenSeconds) {
+    const StandCase& c = GetParam();
+    BusFixture f(false);
+    {
+        World::BuildScope scope(f.w.world);
+        GameObject& g = f.w->createObject("Ground");
+        g.transform().localRotation = AngleAxis(c.slopeDeg, Vec3(1, 0, 0));
+        ColliderDesc plane;
+        plane.shape = ColliderShape::Plane;
+        g.addComponent<Collider>(plane);
+    }
+    VehicelController& vc = *f.vc;
+    vc.controls.Brake = c.brake;
+    f.steps(1);
+    if (c.finish) {
+        vc.controls.Accelerate = true;
+        f.steps(1);
+        vc.isEnd = true;
+        vc.r_body->setDrag(5000.f);
+        vc.WheelColl_BR->brakeTorque = vc.WheelColl_BL->brakeTorque = 5000.f;
+        ASSERT_GT(vc.WheelColl_BR->motorTorque, 0.f);
+    }
     f.steps(100);
     const Vec3 from = f.bus->transform().position();
     float worst = 0;
     for (int i = 0; i < 500; ++i) {
         f.steps(1);
-        worst = std::max(worst, f.vc->CurrentSpeed);
+        worst = std::max(worst, vc.CurrentSpeed);
     }
     EXPECT_LT(glm::length(f.bus->transform().position() - from), 0.01f);
     EXPECT_LT(worst, 0.05f) << "speed units";
-    EXPECT_EQ(f.vc->gearNumber, 0);
+    EXPECT_EQ(vc.gearNumber, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Standing,
+                         ::testing::Values(StandCase{"noInput", 0.f, false, false},
+                                           StandCase{"brakesHeld", 0.f, true, false},
+                                           StandCase{"finishHoldWithMotorOn", 0.f, false, true},
+                                           StandCase{"brakesHeldOnA5PercentSlope", 2.86f, true, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(BusPhysics, ReleasedOnASlopeItRollsAndCoastingDragCapsTheSpeed) {
+    BusFixture f(false);
+    {
+        World::BuildScope scope(f.w.world);
+        GameObject& g = f.w->createObject("Ground");
+        g.transform().localRotation = AngleAxis(2.86f, Vec3(1, 0, 0));
+        ColliderDesc plane;
+        plane.shape = ColliderShape::Plane;
+        g.addComponent<Collider>(plane);
+    }
+    f.steps(400);
+    // Down the slope with g·(0.05 − 0.015) against a drag of 1/s: about 0.34 m/s.
+    EXPECT_NEAR(f.vc->CurrentSpeed, 3.4f, 0.5f);
 }
 
 TEST(BusPhysics, OneProbeContactPerTouchAndOneFinishEntry) {
@@ -121,8 +172,9 @@ TEST(BusPhysics, OneProbeContactPerTouchAndOneFinishEntry) {
     probe.addComponent<Collider>(cone);
     auto& log = f.bus->addComponent<TagLog>();
     f.steps(50);
+    f.vc->MaxSpeed = 8;  // creeping in, so it presses on instead of rebounding off its springs
     f.vc->controls.Accelerate = true;
-    f.steps(300);  // into the cone and pressing against it
+    f.steps(400);  // into the cone and pressing against it
     EXPECT_EQ(std::count(log.contacts.begin(), log.contacts.end(), "probe"), 1);
 
     probe.setActive(false);

@@ -45,6 +45,7 @@ struct Entry {
     std::unique_ptr<btTriangleMesh> mesh;
     Vec3 writtenPos{0.f};             // the pose last written to (or read from) the object
     Quat writtenRot{1.f, 0.f, 0.f, 0.f};
+    btTransform kinFrom = btTransform::getIdentity(), kinTo = btTransform::getIdentity();  // kinematic move this step
     btRigidBody* rb() const { return static_cast<btRigidBody*>(co.get()); }
 };
 

@@ -390,9 +390,17 @@ void PhysicsWorld::fixedStep(World&, float dt) {
         Vec3 p = t.position();
         Quat q = t.rotation();
         const Vec3 com = e.body->centerOfMass();
-        if (e.body->isKinematic() || p != e.writtenPos || q != e.writtenRot) {
+        if (e.body->isKinematic()) {
+            // Moved over the step's sub-steps, so what it pushes sees a steady velocity.
+            e.kinFrom = e.rb()->getWorldTransform();
+            e.kinTo = poseOf(p + q * com, q);
+            e.writtenPos = p;
+            e.writtenRot = q;
+            continue;
+        }
+        if (p != e.writtenPos || q != e.writtenRot) {
             e.rb()->setWorldTransform(poseOf(p + q * com, q));
-            if (!e.body->isKinematic()) e.rb()->setInterpolationWorldTransform(e.rb()->getWorldTransform());
+            e.rb()->setInterpolationWorldTransform(e.rb()->getWorldTransform());
             e.rb()->activate(true);
             e.writtenPos = p;
             e.writtenRot = q;
@@ -413,7 +421,15 @@ void PhysicsWorld::fixedStep(World&, float dt) {
     for (int s = 0; s < n; ++s) {
         for (auto& ep : im.entries) {
             Entry& e = *ep;
-            if (!e.body || e.wheels.empty() || e.body->isKinematic()) continue;
+            if (!e.body) continue;
+            if (e.body->isKinematic()) {
+                const btScalar f = btScalar(s + 1) / btScalar(n);
+                btTransform t(e.kinFrom.getRotation().slerp(e.kinTo.getRotation(), f),
+                              e.kinFrom.getOrigin().lerp(e.kinTo.getOrigin(), f));
+                e.rb()->setWorldTransform(t);
+                continue;
+            }
+            if (e.wheels.empty()) continue;
             const WheelCollider& first = *e.wheels.front().wheel;
             const float speed = e.rb()->getLinearVelocity().length();
             int iters = speed < first.substepSpeedThreshold() ? first.substepsBelow() : first.substepsAbove();

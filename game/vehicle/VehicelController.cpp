@@ -40,6 +40,16 @@ void VehicelController::Start() {
     setUp_ = true;
 }
 
+void VehicelController::remapRefs(const CloneMap& map) {
+    for (auto* r : {&COM, &Wheel_FR, &Wheel_FL, &Wheel_BR, &Wheel_BL, &Steering}) map.apply(*r);
+    for (auto* r : {&WheelColl_FR, &WheelColl_FL, &WheelColl_BR, &WheelColl_BL}) map.apply(*r);
+    map.apply(playeranim);
+    map.apply(sfxSource);
+    map.apply(specialSfxSource);
+    map.apply(bgmSource);
+    map.apply(r_body);
+}
+
 void VehicelController::SetBusControleSetting() {
     BusManualSetting* table = BusManualSetting::Instance.get();
     if (!table) {

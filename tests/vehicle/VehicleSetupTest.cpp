@@ -122,5 +122,24 @@ TEST(VehicleSetup, BrokenTableDataIsReportedNotFatal) {
     EXPECT_TRUE(named);
 }
 
+TEST(VehicleSetup, ACopiedBusDrivesItsOwnWheels) {
+    TestWorld w;
+    PhysicsWorld physics(w.world);
+    GameObject* tpl = nullptr;
+    {
+        World::BuildScope scope(w.world);
+        tpl = &w->createTemplate("BusTemplate");
+        spawnBus(w.world, BusSpawn{.parent = tpl});
+    }
+    GameObject& copy = w->instantiate(*tpl);
+    auto* vc = copy.child(0)->getComponent<VehicelController>();
+    ASSERT_NE(vc, nullptr);
+    EXPECT_TRUE(vc->WheelColl_FR->gameObject().isChildOf(copy));
+    EXPECT_TRUE(vc->Wheel_BL->isChildOf(copy));
+    EXPECT_TRUE(vc->Steering->isChildOf(copy));
+    EXPECT_EQ(&vc->playeranim->gameObject(), copy.child(0));
+    EXPECT_TRUE(vc->specialSfxSource->gameObject().isChildOf(copy));
+}
+
 }  // namespace
 }  // namespace bp::test

@@ -139,13 +139,15 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravi
         }
     }
 
-    // Spin from the rolling speed at the contact.
+    // Spin from the rolling speed at the contact (an unloaded wheel keeps its spin).
     for (auto& slot : e.wheels) {
         WheelCollider& w = *slot.wheel;
         const btScalar steer = w.steerAngle * kDeg2Rad;
         btVector3 heading = basis * btVector3(std::sin(steer), 0, std::cos(steer));
         const btScalar radius = std::max(1e-3f, w.desc_.radius);
         btScalar v = w.grounded_ ? rb.getVelocityInLocalPoint(toBt(w.centre_) - com).dot(heading) : 0;
+        // A brake stronger than the tyre's grip locks the wheel: it slides, not spins.
+        if (w.grounded_ && w.brakeTorque / radius >= w.desc_.forwardFriction * w.load_) v = 0;
         w.rpm_ = float(v / (2 * SIMD_PI * radius) * 60);
         w.spin_ = std::fmod(w.spin_ + float(v / radius * h), 2 * kPi);
     }

@@ -88,6 +88,9 @@ TEST(BusPhysics, LockedRearWheelsStopWithinTheFrictionBound) {
     vc.r_body->setVelocity(f.bus->transform().forward() * v0);
     vc.WheelColl_BR->brakeTorque = vc.WheelColl_BL->brakeTorque = 1e6f;
     const Vec3 from = f.bus->transform().position();
+    f.steps(10);
+    EXPECT_EQ(vc.WheelColl_BR->rpm(), 0.f) << "locked wheels slide";
+    EXPECT_GT(vc.WheelColl_FR->rpm(), 60.f) << "the front wheels roll on";
     const int n = f.stepUntil([&] { return glm::length(vc.r_body->velocity()) < 0.01f; }, 1000);
     ASSERT_LT(n, 1000);
     const float mu = vc.WheelColl_BR->desc().forwardFriction;

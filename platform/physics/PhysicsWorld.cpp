@@ -299,6 +299,9 @@ Entry* PhysicsBackend::makeStatic(PhysicsWorld::Impl& im, Collider& c) {
     e->co->setRestitution(c.desc().restitution);
     e->co->setUserPointer(e.get());
     placeStatic(*e);
+    // Asleep for good: Bullet then leaves its bounds alone every sub-step (refresh()
+    // updates them), and pairs with it still form while the other side is awake.
+    e->co->setActivationState(ISLAND_SLEEPING);
     im.world.addCollisionObject(e->co.get(), btBroadphaseProxy::StaticFilter,
                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     e->inWorld = true;

@@ -1,5 +1,6 @@
 #include "game/vehicle/VehicelController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -104,6 +105,11 @@ void VehicelController::CalculateSpeed() {
 
     const auto& gears = CurrentBusControleSetting.Gears;
     const int last = int(gears.size()) - 1;
+    if (last < 0) {
+        MotorForce = 0.f;
+        return;
+    }
+    gearNumber = std::clamp(gearNumber, 0, last);  // a table shortened under a running bus
     const float shift = float(gears[size_t(gearNumber)].speed);
     if (CurrentSpeed < shift) {
         if (gearNumber > 0) --gearNumber;

@@ -17,14 +17,14 @@ enum class ColliderShape {
     Cylinder,    // radius, height along `axis`
     Capsule,     // radius, height (tip to tip) along `axis`
     ConvexHull,  // points, in the collider object's frame
-    Plane,       // the object's local XZ plane, solid below; static only
+    Plane,       // the object's local XZ plane, solid below, 5 km each way; static only
 };
 
 // Suspension spring of a wheel.
 struct JointSpring {
-    float spring = 35000.f;        // N/m
-    float damper = 4500.f;         // N·s/m, on the compression rate
-    float targetPosition = 0.5f;   // [0, 1]: where the spring is relaxed, 0 = full extension
+    float spring = 35000.f;       // N/m
+    float damper = 4500.f;        // N·s/m, on the compression rate
+    float targetPosition = 0.5f;  // [0, 1]: where the spring is relaxed, 0 = full extension
 };
 
 struct RaycastHit {

@@ -18,10 +18,26 @@ namespace {
 // Steps two bodies must stay apart before touching again counts as a new touch (0.1 s).
 constexpr long kTouchGraceSteps = 5;
 
+// Bullet's plane has an unbounded box, which throws the broadphase tree's placement
+// off: depending on creation order every ray then visits most of the level (wheel rays
+// cost twice as much with 80 obstacles). A box of a few kilometres is ground enough.
+class BoundedPlaneShape : public btStaticPlaneShape {
+  public:
+    static constexpr btScalar kReach = 5000;  // metres from the plane's object
+    BoundedPlaneShape() : btStaticPlaneShape(btVector3(0, 1, 0), 0) {}
+    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override {
+        const btVector3 r(kReach, kReach, kReach);
+        aabbMin = t.getOrigin() - r;
+        aabbMax = t.getOrigin() + r;
+    }
+};
+
 std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, const Vec3& scale) {
     const float sx = std::abs(scale.x), sy = std::abs(scale.y), sz = std::abs(scale.z);
     const float axisScale = d.axis == 0 ? sx : d.axis == 2 ? sz : sy;
-    const float radialScale = d.axis == 0 ? std::max(sy, sz) : d.axis == 2 ? std::max(sx, sy) : std::max(sx, sz);
+    const float radialScale = d.axis == 0   ? std::max(sy, sz)
+                              : d.axis == 2 ? std::max(sx, sy)
+                                            : std::max(sx, sz);
     const float r = std::max(1e-3f, d.radius * radialScale);
     const float h = std::max(1e-3f, d.height * axisScale);
     switch (d.shape) {
@@ -49,12 +65,14 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, const Vec3& s
             return hull;
         }
         case ColliderShape::Plane:
-            return std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0);
+            return std::make_unique<BoundedPlaneShape>();
     }
     return std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
 }
 
-btTransform poseOf(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+btTransform poseOf(const Vec3& p, const Quat& q) {
+    return btTransform(toBt(q), toBt(p));
+}
 
 uint64_t pairKey(const Entry* a, const Entry* b) {
     uint32_t lo = std::min(a->id, b->id), hi = std::max(a->id, b->id);
@@ -67,7 +85,8 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (co == ignore) return false;
-        if (!hitTriggers && (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+        if (!hitTriggers && (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            return false;
         return ClosestRayResultCallback::needsCollision(proxy);
     }
     bool hitTriggers;
@@ -99,9 +118,12 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 size_t PhysicsWorld::bodyCount() const {
-    return size_t(std::count_if(impl_->entries.begin(), impl_->entries.end(), [](auto& e) { return e->body; }));
+    return size_t(
+        std::count_if(impl_->entries.begin(), impl_->entries.end(), [](auto& e) { return e->body; }));
 }
-size_t PhysicsWorld::staticCount() const { return impl_->entries.size() - bodyCount(); }
+size_t PhysicsWorld::staticCount() const {
+    return impl_->entries.size() - bodyCount();
+}
 
 // ---------------------------------------------------------------- registration
 
@@ -220,8 +242,10 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
     const float mass = d.isKinematic ? 0.f : std::max(1e-4f, d.mass);
     btVector3 inertia(0, 0, 0);
     if (mass > 0) {
-        if (d.inertiaTensor != Vec3(0.f)) inertia = toBt(d.inertiaTensor);
-        else compound->calculateLocalInertia(mass, inertia);
+        if (d.inertiaTensor != Vec3(0.f))
+            inertia = toBt(d.inertiaTensor);
+        else
+            compound->calculateLocalInertia(mass, inertia);
     }
 
     if (!e.co) {
@@ -244,7 +268,11 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
     int flags = rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (d.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     rb->setCollisionFlags(flags);
-    rb->setFlags(d.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    // A body on wheels gets its gravity from the wheel model, ahead of the tyres' work,
+    // so braked wheels hold it still on a slope instead of letting each sub-step's
+    // gravity through.
+    const bool ownGravity = !d.useGravity || (!e.wheels.empty() && !d.isKinematic);
+    rb->setFlags(ownGravity ? BT_DISABLE_WORLD_GRAVITY : 0);
     rb->setWorldTransform(poseOf(objPos + objRot * com, objRot));
     rb->setInterpolationWorldTransform(rb->getWorldTransform());
     rb->updateInertiaTensor();
@@ -252,11 +280,15 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
         rb->setLinearVelocity(linVel);
         rb->setAngularVelocity(angVel);
     }
-    if (d.isKinematic || !e.wheels.empty()) rb->setActivationState(DISABLE_DEACTIVATION);
-    else rb->forceActivationState(ACTIVE_TAG);
-    if (empty) im.world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, 0);
-    else im.world.addRigidBody(rb);
-    if (!d.useGravity) rb->setGravity(btVector3(0, 0, 0));
+    if (d.isKinematic || !e.wheels.empty())
+        rb->setActivationState(DISABLE_DEACTIVATION);
+    else
+        rb->forceActivationState(ACTIVE_TAG);
+    if (empty)
+        im.world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, 0);
+    else
+        im.world.addRigidBody(rb);
+    if (ownGravity) rb->setGravity(btVector3(0, 0, 0));
     e.inWorld = true;
 
     for (auto& slot : e.wheels) {
@@ -295,8 +327,12 @@ Entry* PhysicsBackend::makeStatic(PhysicsWorld::Impl& im, Collider& c) {
     e->co->setRestitution(c.desc().restitution);
     e->co->setUserPointer(e.get());
     placeStatic(*e);
+    // Asleep for good: Bullet then leaves its bounds alone every sub-step (refresh()
+    // updates them), and pairs with it still form while the other side is awake.
+    e->co->setActivationState(ISLAND_SLEEPING);
     im.world.addCollisionObject(e->co.get(), btBroadphaseProxy::StaticFilter,
                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    im.world.updateSingleAabb(e->co.get());  // the bounds Bullet's own first update would give
     e->inWorld = true;
     c.entry_ = e.get();
     Entry* raw = e.get();
@@ -335,6 +371,7 @@ void PhysicsWorld::sync() {
 
     auto colliders = std::move(im.pendingColliders);
     im.pendingColliders.clear();
+    std::vector<Collider*> planes;
     for (Collider* c : colliders) {
         if (c->entry_) continue;
         Entry* owner = c->isTrigger() ? nullptr : PhysicsBackend::owningBody(c->gameObject());
@@ -342,10 +379,16 @@ void PhysicsWorld::sync() {
             owner->colliders.push_back(c);
             owner->shapeDirty = true;
             c->entry_ = owner;
+        } else if (c->desc().shape == ColliderShape::Plane) {
+            planes.push_back(c);
         } else {
             PhysicsBackend::makeStatic(im, *c);
         }
     }
+    // Planes after the other statics of the batch: in the other order Bullet's bounding
+    // tree of the statics comes out lopsided and every ray visits most of the level
+    // (measured: a wheel ray cost 2-3 times as much with 80 obstacles).
+    for (Collider* c : planes) PhysicsBackend::makeStatic(im, *c);
 
     auto wheels = std::move(im.pendingWheels);
     im.pendingWheels.clear();
@@ -386,9 +429,17 @@ void PhysicsWorld::fixedStep(World&, float dt) {
         Vec3 p = t.position();
         Quat q = t.rotation();
         const Vec3 com = e.body->centerOfMass();
-        if (e.body->isKinematic() || p != e.writtenPos || q != e.writtenRot) {
+        if (e.body->isKinematic()) {
+            // Moved over the step's sub-steps, so what it pushes sees a steady velocity.
+            e.kinFrom = e.rb()->getWorldTransform();
+            e.kinTo = poseOf(p + q * com, q);
+            e.writtenPos = p;
+            e.writtenRot = q;
+            continue;
+        }
+        if (p != e.writtenPos || q != e.writtenRot) {
             e.rb()->setWorldTransform(poseOf(p + q * com, q));
-            if (!e.body->isKinematic()) e.rb()->setInterpolationWorldTransform(e.rb()->getWorldTransform());
+            e.rb()->setInterpolationWorldTransform(e.rb()->getWorldTransform());
             e.rb()->activate(true);
             e.writtenPos = p;
             e.writtenRot = q;
@@ -409,12 +460,20 @@ void PhysicsWorld::fixedStep(World&, float dt) {
     for (int s = 0; s < n; ++s) {
         for (auto& ep : im.entries) {
             Entry& e = *ep;
-            if (!e.body || e.wheels.empty() || e.body->isKinematic()) continue;
+            if (!e.body) continue;
+            if (e.body->isKinematic()) {
+                const btScalar f = btScalar(s + 1) / btScalar(n);
+                btTransform t(e.kinFrom.getRotation().slerp(e.kinTo.getRotation(), f),
+                              e.kinFrom.getOrigin().lerp(e.kinTo.getOrigin(), f));
+                e.rb()->setWorldTransform(t);
+                continue;
+            }
+            if (e.wheels.empty()) continue;
             const WheelCollider& first = *e.wheels.front().wheel;
             const float speed = e.rb()->getLinearVelocity().length();
             int iters = speed < first.substepSpeedThreshold() ? first.substepsBelow() : first.substepsAbove();
             iters = std::max(1, (iters + n - 1) / n);
-            WheelSolver::step(im.world, e, h, iters);
+            WheelSolver::step(im.world, e, im.world.getGravity(), h, iters);
         }
         im.world.singleStep(h);
         ++subStepsRun_;
@@ -442,7 +501,8 @@ void PhysicsWorld::fixedStep(World&, float dt) {
                 touching = m->getContactPoint(j).getDistance() < 0;
             if (!touching) continue;
             now.push_back(key);
-            if (was) it->second = steps_;
+            if (was)
+                it->second = steps_;
             else {
                 seen.emplace_back(key, steps_);
                 (trig ? im.triggerBegin : im.contactBegin).push_back({a, b});

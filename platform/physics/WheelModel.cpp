@@ -4,6 +4,7 @@
 // friction, so a braked bus stands still and a rolling one follows its wheels.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "physics/BulletEntry.h"
 
@@ -18,21 +19,22 @@ struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
         : ClosestRayResultCallback(from, to), self_(self) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (co == self_ || (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+        if (co == self_ || (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            return false;
         return ClosestRayResultCallback::needsCollision(proxy);
     }
     const btCollisionObject* self_;
 };
 
 struct Contact {
-    btVector3 r;        // from the centre of mass to the tyre's force point
+    btVector3 r;  // from the centre of mass to the tyre's force point
     btVector3 fwd, side;
     btScalar massFwd, massSide;
-    btScalar drive;     // impulse this sub-step
-    btScalar rollLimit; // brake + rolling resistance, impulse
-    btScalar grip;      // sideways friction limit, impulse
-    btScalar grip2;     // forward friction limit squared
-    btScalar cfm;       // sideways compliance: slip velocity per impulse
+    btScalar drive;      // impulse this sub-step
+    btScalar rollLimit;  // brake + rolling resistance, impulse
+    btScalar grip;       // sideways friction limit, impulse
+    btScalar grip2;      // forward friction limit squared
+    btScalar cfm;        // sideways compliance: slip velocity per impulse
     btScalar jFwd = 0, jSide = 0;
 };
 
@@ -44,15 +46,21 @@ btScalar effectiveMass(const btRigidBody& rb, const btVector3& r, const btVector
 
 }  // namespace
 
-void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterations) {
+void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravity, btScalar h,
+                       int iterations) {
     btRigidBody& rb = *e.rb();
+    // The dampers read the motion the sub-step starts with; the tyres then work on the
+    // velocity gravity is about to give, so what they hold stays held.
+    const btVector3 v0 = rb.getLinearVelocity(), w0 = rb.getAngularVelocity();
+    if (e.body->useGravity()) rb.setLinearVelocity(v0 + gravity * h);
     const btTransform& T = rb.getWorldTransform();
     const btMatrix3x3& basis = T.getBasis();
     const btVector3 up = basis.getColumn(1);
     const btVector3 com = T.getOrigin();
 
-    Contact contacts[8];
-    int used = 0;
+    // Kept between calls so the step allocates nothing once it has seen its wheels.
+    static thread_local std::vector<Contact> contacts;
+    contacts.clear();
     for (auto& slot : e.wheels) {
         WheelCollider& w = *slot.wheel;
         const WheelColliderDesc& d = w.desc_;
@@ -74,7 +82,7 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
         const btScalar compression = travel - hang;
         const btVector3 centre = hard - up * hang;
         const btVector3 r = centre - com;
-        const btScalar rate = -rb.getVelocityInLocalPoint(hard - com).dot(up);
+        const btScalar rate = -(v0 + w0.cross(hard - com)).dot(up);
 
         const JointSpring& sp = d.suspensionSpring;
         btScalar force = sp.spring * (compression - sp.targetPosition * travel) + sp.damper * rate;
@@ -88,7 +96,7 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
         w.compression_ = compression;
         w.centre_ = fromBt(centre);
 
-        if (used == 8 || force <= 0) continue;
+        if (force <= 0) continue;
         const btVector3 n = ray.m_hitNormalWorld.normalized();
         const btScalar steer = w.steerAngle * kDeg2Rad;
         btVector3 heading = basis * btVector3(std::sin(steer), 0, std::cos(steer));
@@ -97,7 +105,7 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
         fwd.normalize();
         const btVector3 side = n.cross(fwd);
 
-        Contact& c = contacts[used++];
+        Contact& c = contacts.emplace_back();
         c.r = r;
         c.fwd = fwd;
         c.side = side;
@@ -113,20 +121,21 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
         c.grip = d.sidewaysFriction * force * h;
         const btScalar radius = std::max(1e-3f, d.radius);
         c.drive = std::clamp(btScalar(w.motorTorque / radius * h), -fwdLimit, fwdLimit);
-        c.rollLimit = std::min(fwdLimit, (std::max(0.f, w.brakeTorque) / radius + d.rollingResistance * force) * h);
+        c.rollLimit =
+            std::min(fwdLimit, (std::max(0.f, w.brakeTorque) / radius + d.rollingResistance * force) * h);
         if (c.drive != 0) rb.applyImpulse(fwd * c.drive, r);
     }
 
     for (int it = 0; it < iterations; ++it) {
-        for (int i = 0; i < used; ++i) {
-            Contact& c = contacts[i];
+        for (Contact& c : contacts) {
             btScalar vf = rb.getVelocityInLocalPoint(c.r).dot(c.fwd);
             btScalar old = c.jFwd;
             c.jFwd = std::clamp(old - vf * c.massFwd, -c.rollLimit, c.rollLimit);
             if (c.jFwd != old) rb.applyImpulse(c.fwd * (c.jFwd - old), c.r);
 
             btScalar along = c.drive + c.jFwd;
-            btScalar limit = std::sqrt(std::max(btScalar(0), c.grip * c.grip - std::min(c.grip2, along * along)));
+            btScalar limit =
+                std::sqrt(std::max(btScalar(0), c.grip * c.grip - std::min(c.grip2, along * along)));
             btScalar vs = rb.getVelocityInLocalPoint(c.r).dot(c.side);
             old = c.jSide;
             const btScalar soft = 1 / (1 / std::max(c.massSide, btScalar(1e-6)) + c.cfm);
@@ -135,13 +144,15 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
         }
     }
 
-    // Spin from the rolling speed at the contact.
+    // Spin from the rolling speed at the contact (an unloaded wheel keeps its spin).
     for (auto& slot : e.wheels) {
         WheelCollider& w = *slot.wheel;
         const btScalar steer = w.steerAngle * kDeg2Rad;
         btVector3 heading = basis * btVector3(std::sin(steer), 0, std::cos(steer));
         const btScalar radius = std::max(1e-3f, w.desc_.radius);
         btScalar v = w.grounded_ ? rb.getVelocityInLocalPoint(toBt(w.centre_) - com).dot(heading) : 0;
+        // A brake stronger than the tyre's grip locks the wheel: it slides, not spins.
+        if (w.grounded_ && w.brakeTorque / radius >= w.desc_.forwardFriction * w.load_) v = 0;
         w.rpm_ = float(v / (2 * SIMD_PI * radius) * 60);
         w.spin_ = std::fmod(w.spin_ + float(v / radius * h), 2 * kPi);
     }
@@ -156,7 +167,8 @@ void WheelSolver::writePoses(Entry& e) {
         const btVector3 hard = T * slot.hardPoint;
         const btScalar hang = w.desc_.suspensionDistance - w.compression_;
         w.centre_ = fromBt(hard - up * hang);
-        w.rotation_ = bodyRot * AngleAxis(w.steerAngle, Vec3(0, 1, 0)) * AngleAxis(w.spin_ * kRad2Deg, Vec3(1, 0, 0));
+        w.rotation_ =
+            bodyRot * AngleAxis(w.steerAngle, Vec3(0, 1, 0)) * AngleAxis(w.spin_ * kRad2Deg, Vec3(1, 0, 0));
         w.poseValid_ = true;
     }
 }

@@ -14,13 +14,15 @@ namespace {
 
 class TagLog : public Component {
     BP_COMPONENT(TagLog)
-public:
+  public:
     std::vector<std::string> contacts, triggers;
     void OnCollisionEnter(GameObject& other) override { contacts.push_back(other.tag); }
     void OnTriggerEnter(GameObject& other) override { triggers.push_back(other.tag); }
 };
 
-Vec3 rearAxle(GameObject& bus) { return bus.transform().transformPoint({0, 0, BusLayout::rearAxleZ}); }
+Vec3 rearAxle(GameObject& bus) {
+    return bus.transform().transformPoint({0, 0, BusLayout::rearAxleZ});
+}
 
 // Least-squares circle through points in the ground plane; returns the radius.
 float fitRadius(const std::vector<Vec2>& pts) {
@@ -88,6 +90,9 @@ TEST(BusPhysics, LockedRearWheelsStopWithinTheFrictionBound) {
     vc.r_body->setVelocity(f.bus->transform().forward() * v0);
     vc.WheelColl_BR->brakeTorque = vc.WheelColl_BL->brakeTorque = 1e6f;
     const Vec3 from = f.bus->transform().position();
+    f.steps(10);
+    EXPECT_EQ(vc.WheelColl_BR->rpm(), 0.f) << "locked wheels slide";
+    EXPECT_GT(vc.WheelColl_FR->rpm(), 60.f) << "the front wheels roll on";
     const int n = f.stepUntil([&] { return glm::length(vc.r_body->velocity()) < 0.01f; }, 1000);
     ASSERT_LT(n, 1000);
     const float mu = vc.WheelColl_BR->desc().forwardFriction;
@@ -97,18 +102,69 @@ TEST(BusPhysics, LockedRearWheelsStopWithinTheFrictionBound) {
     EXPECT_LE(d, bound * 1.2f) << "weight moving forward off the rear wheels costs a little";
 }
 
-TEST(BusPhysics, StandingWithNoInputDoesNotCreepOrJitter) {
-    BusFixture f;
+struct StandCase {
+    const char* name;
+    float slopeDeg;  // ground tilted nose-down about X
+    bool brake;
+    bool finish;  // the finish hold: drag 5000, brakes 5000, motor torque left on
+};
+
+class Standing : public ::testing::TestWithParam<StandCase> {};
+
+TEST_P(Standing, NoCreepNoJitterOverTenSeconds) {
+    const StandCase& c = GetParam();
+    BusFixture f(false);
+    {
+        World::BuildScope scope(f.w.world);
+        GameObject& g = f.w->createObject("Ground");
+        g.transform().localRotation = AngleAxis(c.slopeDeg, Vec3(1, 0, 0));
+        ColliderDesc plane;
+        plane.shape = ColliderShape::Plane;
+        g.addComponent<Collider>(plane);
+    }
+    VehicelController& vc = *f.vc;
+    vc.controls.Brake = c.brake;
+    f.steps(1);
+    if (c.finish) {
+        vc.controls.Accelerate = true;
+        f.steps(1);
+        vc.isEnd = true;
+        vc.r_body->setDrag(5000.f);
+        vc.WheelColl_BR->brakeTorque = vc.WheelColl_BL->brakeTorque = 5000.f;
+        ASSERT_GT(vc.WheelColl_BR->motorTorque, 0.f);
+    }
     f.steps(100);
     const Vec3 from = f.bus->transform().position();
     float worst = 0;
     for (int i = 0; i < 500; ++i) {
         f.steps(1);
-        worst = std::max(worst, f.vc->CurrentSpeed);
+        worst = std::max(worst, vc.CurrentSpeed);
     }
     EXPECT_LT(glm::length(f.bus->transform().position() - from), 0.01f);
     EXPECT_LT(worst, 0.05f) << "speed units";
-    EXPECT_EQ(f.vc->gearNumber, 0);
+    EXPECT_EQ(vc.gearNumber, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Standing,
+                         ::testing::Values(StandCase{"noInput", 0.f, false, false},
+                                           StandCase{"brakesHeld", 0.f, true, false},
+                                           StandCase{"finishHoldWithMotorOn", 0.f, false, true},
+                                           StandCase{"brakesHeldOnA5PercentSlope", 2.86f, true, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(BusPhysics, ReleasedOnASlopeItRollsAndCoastingDragCapsTheSpeed) {
+    BusFixture f(false);
+    {
+        World::BuildScope scope(f.w.world);
+        GameObject& g = f.w->createObject("Ground");
+        g.transform().localRotation = AngleAxis(2.86f, Vec3(1, 0, 0));
+        ColliderDesc plane;
+        plane.shape = ColliderShape::Plane;
+        g.addComponent<Collider>(plane);
+    }
+    f.steps(400);
+    // Down the slope with g·(0.05 − 0.015) against a drag of 1/s: about 0.34 m/s.
+    EXPECT_NEAR(f.vc->CurrentSpeed, 3.4f, 0.5f);
 }
 
 TEST(BusPhysics, OneProbeContactPerTouchAndOneFinishEntry) {
@@ -121,8 +177,9 @@ TEST(BusPhysics, OneProbeContactPerTouchAndOneFinishEntry) {
     probe.addComponent<Collider>(cone);
     auto& log = f.bus->addComponent<TagLog>();
     f.steps(50);
+    f.vc->MaxSpeed = 8;  // creeping in, so it presses on instead of rebounding off its springs
     f.vc->controls.Accelerate = true;
-    f.steps(300);  // into the cone and pressing against it
+    f.steps(400);  // into the cone and pressing against it
     EXPECT_EQ(std::count(log.contacts.begin(), log.contacts.end(), "probe"), 1);
 
     probe.setActive(false);

@@ -206,6 +206,22 @@ TEST_F(Model, LeftWinsOverRightAndArrowKeysSteerOnlyButtonsMode) {
     EXPECT_EQ(vc.m_horizontalInput, 0.f);
 }
 
+TEST_F(Model, ArrowKeysWorkThePedals) {
+    f.keys.pressKey(Key::Up);
+    f.steps(1);
+    EXPECT_FLOAT_EQ(vc.m_verticalInput, 1.f);
+    EXPECT_FLOAT_EQ(vc.WheelColl_BL->motorTorque, vc.MotorForce);
+    EXPECT_FLOAT_EQ(vc.r_body->drag(), 0.f);
+    f.keys.pressKey(Key::Down);  // both held: the brake wins
+    f.steps(1);
+    EXPECT_FLOAT_EQ(vc.WheelColl_BL->brakeTorque, vc.BrakeForce);
+    EXPECT_FLOAT_EQ(vc.r_body->drag(), vc.Drag);
+    f.keys.releaseAllKeys();
+    f.steps(1);
+    EXPECT_FLOAT_EQ(vc.WheelColl_BL->brakeTorque, 0.f);
+    EXPECT_FLOAT_EQ(vc.m_verticalInput, 0.f);
+}
+
 TEST_F(Model, TiltMapsWithADeadZoneAndClamp) {
     struct Case {
         float tilt, expected;

@@ -77,7 +77,8 @@ TEST(VehicleSetup, WheelsListenerCentreOfMassAndSounds) {
     EXPECT_EQ(f.vc->r_body.get(), f.bus->getComponent<RigidBody>());
     EXPECT_EQ(f.vc->r_body->centerOfMass(), f.bus->findChild("COM")->transform().localPosition);
     EXPECT_FLOAT_EQ(f.vc->AppliedDrag, 1.f);
-    for (auto* w : {f.vc->WheelColl_FL.get(), f.vc->WheelColl_BL.get(), f.vc->WheelColl_FR.get(), f.vc->WheelColl_BR.get()}) {
+    for (auto* w : {f.vc->WheelColl_FL.get(), f.vc->WheelColl_BL.get(), f.vc->WheelColl_FR.get(),
+                    f.vc->WheelColl_BR.get()}) {
         EXPECT_FLOAT_EQ(w->substepSpeedThreshold(), 55.f);
         EXPECT_EQ(w->substepsBelow(), 20);
         EXPECT_EQ(w->substepsAbove(), 30);
@@ -120,6 +121,25 @@ TEST(VehicleSetup, BrokenTableDataIsReportedNotFatal) {
     for (auto& line : Log::get().peekRecent())
         if (line.find("Buses is empty") != std::string::npos) named = true;
     EXPECT_TRUE(named);
+}
+
+TEST(VehicleSetup, ACopiedBusDrivesItsOwnWheels) {
+    TestWorld w;
+    PhysicsWorld physics(w.world);
+    GameObject* tpl = nullptr;
+    {
+        World::BuildScope scope(w.world);
+        tpl = &w->createTemplate("BusTemplate");
+        spawnBus(w.world, BusSpawn{.parent = tpl});
+    }
+    GameObject& copy = w->instantiate(*tpl);
+    auto* vc = copy.child(0)->getComponent<VehicelController>();
+    ASSERT_NE(vc, nullptr);
+    EXPECT_TRUE(vc->WheelColl_FR->gameObject().isChildOf(copy));
+    EXPECT_TRUE(vc->Wheel_BL->isChildOf(copy));
+    EXPECT_TRUE(vc->Steering->isChildOf(copy));
+    EXPECT_EQ(&vc->playeranim->gameObject(), copy.child(0));
+    EXPECT_TRUE(vc->specialSfxSource->gameObject().isChildOf(copy));
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
-    vColor = aColor;
+    // Lighting works in linear colour; converting per vertex keeps the pow off the pixels.
+    vColor = vec4(pow(aColor.rgb, vec3(2.2)), aColor.a);
     vUv = aUv;
     vLight = uLightVP * w;
     gl_Position = uViewProj * w;
@@ -96,9 +97,12 @@ float shadowAt(vec3 n) {
 }
 
 void main() {
-    vec4 base = uBase * vColor;
-    if (uTextured != 0) base *= texture(uTex, vUv * uTexScale);
-    vec3 albedo = pow(base.rgb, vec3(2.2));
+    vec4 base = uBase * vColor;  // uBase arrives linear
+    if (uTextured != 0) {
+        vec4 t = texture(uTex, vUv * uTexScale);
+        base *= vec4(t.rgb * t.rgb, t.a);  // close enough to sRGB decoding for tiling detail
+    }
+    vec3 albedo = base.rgb;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 col;
@@ -114,7 +118,7 @@ void main() {
         float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uShininess) * uSpecular * sh : 0.0;
         col = albedo * (amb + uSunColor * lit) + uSunColor * spec;
     }
-    col += uEmissive * pow(vColor.rgb, vec3(2.2));
+    col += uEmissive * vColor.rgb;
     col *= uExposure;
     // A soft shoulder keeps bright paint saturated instead of clipping to white.
     col = col / (1.0 + 0.12 * col);
@@ -785,7 +789,8 @@ void GLRenderer::drawItem(const RenderItem& it) {
     glUniformMatrix4fv(U("uModel"), 1, GL_FALSE, glm::value_ptr(it.model));
     glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
     glUniformMatrix3fv(U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
-    glUniform4fv(U("uBase"), 1, glm::value_ptr(m.baseColor));
+    Color base(toLinear(m.baseColor), m.baseColor.a);
+    glUniform4fv(U("uBase"), 1, glm::value_ptr(base));
     glUniform3fv(U("uEmissive"), 1, glm::value_ptr(toLinear(m.emissive) * std::max(m.emissiveStrength, 0.f)));
     glUniform1f(U("uSpecular"), Clamp01(m.specular));
     glUniform1f(U("uShininess"), Clamp(m.shininess, 1.f, 256.f));

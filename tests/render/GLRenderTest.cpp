@@ -11,6 +11,7 @@
 #include "render/MeshRenderer.h"
 #include "render/art/ArtLot.h"
 #include "render/art/BusArt.h"
+#include "render/art/GroundArt.h"
 
 namespace bp::test {
 namespace {
@@ -197,6 +198,60 @@ TEST(GLRender, ThemesAndConfetti) {
         Color sky = pixelUp(shot, 320, 357);
         float toTop = distance(sky, look.air.skyTop), toHorizon = distance(sky, look.air.skyHorizon);
         EXPECT_LT(std::min(toTop, toHorizon), distance(look.air.skyTop, look.air.skyHorizon) + 0.1f);
+    }
+}
+
+
+// The bay's P must read the right way round to a driver behind the bay looking along
+// its +Z, both painted on the ground and on the sign: stem on the left, bowl on the
+// right at the top, nothing at the bottom right.
+TEST(GLRender, BayLetterReadsFromBehind) {
+    GLFixture fx(640, 480);
+    BP_REQUIRE_GL(fx);
+    World& w = fx.w.world;
+    const Vec2 size{3.9f, 13.f};
+    MeshBuilder solid, glow;
+    art::buildParkingBay(solid, glow, size);
+    place(w, solid.build("sign"), {0, 0, 0}, unlit());
+    Material gm = unlit();
+    gm.baseColor = rgbHex(0x00FFFF);
+    gm.doubleSided = true;
+    place(w, glow.build("glow"), {0, 0, 0}, gm);
+    auto cyan = [](Color c) { return c.g > 0.8f && c.b > 0.8f && c.r < 0.3f; };
+
+    struct View {
+        const char* name;
+        Vec3 eye, target;
+        Vec3 letterCenter;  // where the letter's middle is
+        float height;       // letter height
+        bool ground;        // on the ground (x, z) or upright on the sign (x, y)
+    };
+    float h = std::min(size.y * 0.4f, size.x * 1.3f);
+    View views[] = {
+        {"ground", {0, 16.f, -6.f}, {0, 0, 1.f}, {0, 0.02f, size.y * 0.5f * 0.15f}, h, true},
+        {"sign", {0, 2.6f, size.y * 0.5f - 3.f}, {0, 2.55f, size.y * 0.5f + 0.7f},
+         {0, 2.55f, size.y * 0.5f + 0.7f - 0.05f}, 0.8f, false},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        auto* cam = w.find("Camera") ? w.find("Camera")->getComponent<Camera>() : &fx.camera(v.eye, v.target);
+        cam->transform().localPosition = v.eye;
+        cam->transform().lookAt(v.target);
+        cam->clear = CameraClear::SolidColor;
+        cam->background = Color(0, 0, 0, 1);
+        const Bitmap& shot = fx.capture(1);
+        keep(shot, std::string("bay_") + v.name);
+        float ww = v.height * 0.62f, stroke = v.ground ? 0.36f : 0.16f;
+        float stemX = -ww * 0.5f + stroke * 0.5f, rightX = ww * 0.5f - stroke * 0.5f - 0.02f;
+        auto at = [&](float x, float up) {
+            Vec3 p = v.ground ? v.letterCenter + Vec3(x, 0, up * v.height) : v.letterCenter + Vec3(x, up * v.height, 0);
+            Vec3 s = cam->worldToScreen(p, {640, 480});
+            return pixelUp(shot, int(s.x), int(s.y));
+        };
+        EXPECT_TRUE(cyan(at(stemX, -0.3f))) << "stem, lower left";
+        EXPECT_TRUE(cyan(at(stemX, 0.3f))) << "stem, upper left";
+        EXPECT_TRUE(cyan(at(rightX, 0.5f - 0.26f))) << "bowl, upper right";
+        EXPECT_FALSE(cyan(at(rightX, -0.3f))) << "lower right stays empty";
     }
 }
 

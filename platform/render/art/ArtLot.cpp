@@ -155,11 +155,12 @@ ArtLot buildArtLot(World& world, const ArtLotDesc& d) {
 
     if (d.backdrop) {
         GameObject& back = world.createObject("Surroundings", lot.root);
-        MeshBuilder solid, glow;
-        buildBackdrop(solid, glow, d.theme, d.size);
+        MeshBuilder solid, glow, flat;
+        buildBackdrop(solid, glow, flat, d.theme, d.size);
         Material m;
         m.specular = 0.08f;
-        addRenderer(back, solid.build("backdrop"), m, true).receiveShadows = true;
+        addRenderer(back, solid.build("backdrop"), m, true);
+        addRenderer(back, flat.build("backdrop_ground"), m, false);
         if (glow.vertexCount() > 0) addRenderer(back, glow.build("backdrop_glow"), glowMaterial(Color(1.f), 1.2f), false);
     }
     return lot;

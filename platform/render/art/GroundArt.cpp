@@ -109,7 +109,7 @@ void buildParkingBay(MeshBuilder& solid, MeshBuilder& glow, Vec2 size) {
     // Sign at the head of the bay: a post and a plate with the P on both faces, so it
     // reads the right way round from the bay's entry.
     Vec3 post(0, 0, hz + 0.7f);
-    solid.color(rgbHex(0x5A6068)).cylinderBetween(post, post + Vec3(0, 2.3f, 0), 0.06f, 8, false);
+    solid.color(rgbHex(0x5A6068)).cylinderBetween(post, post + Vec3(0, 2.0f, 0), 0.06f, 8, false);
     solid.color(rgbHex(0x1565C0)).box(post + Vec3(0, 2.55f, 0), {1.1f, 1.1f, 0.08f}, 0.05f);
     // The plate faces -Z (towards the driver); standing the flat letter up with +Z to +Y.
     for (float side : {-1.f, 1.f}) {

@@ -99,10 +99,13 @@ void building(MeshBuilder& b, MeshBuilder& glow, Vec3 base, Vec3 size, Color wal
             for (int c = 0; c < cols; ++c) {
                 float u = -span * 0.5f + span * (float(c) + 0.5f) / float(cols);
                 float y = floorH * (float(f) + 0.55f);
-                Vec3 p = alongX ? Vec3(u, y, s * (depth * 0.5f + 0.02f)) : Vec3(s * (depth * 0.5f + 0.02f), y, u);
-                Vec3 sz = alongX ? Vec3(1.5f, 1.7f, 0.04f) : Vec3(0.04f, 1.7f, 1.5f);
+                // One quad just proud of the wall: far cheaper than a box for hundreds of windows.
+                Vec3 p = base + (alongX ? Vec3(u, y, s * (depth * 0.5f + 0.02f)) : Vec3(s * (depth * 0.5f + 0.02f), y, u));
+                Vec3 across = alongX ? Vec3(0.75f, 0, 0) : Vec3(0, 0, 0.75f), up(0, 0.85f, 0);
                 bool on = lit && hash01(seed, unsigned(f * 97 + c * 13 + face)) > 0.45f;
-                (on ? glow.color(rgbHex(0xFFD9A0)) : b.color(window)).box(base + p, sz);
+                (on ? glow.color(rgbHex(0xFFD9A0)) : b.color(window))
+                    .polygonOutward({p - across - up, p + across - up, p + across + up, p - across + up},
+                                    base + Vec3(0, y, 0));
             }
     }
 }
@@ -164,12 +167,12 @@ void applyTheme(World& world, Theme theme, GameObject* parent) {
     air->settings = t.air;
 }
 
-void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, Theme theme, Vec2 lot, unsigned seed) {
+void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, MeshBuilder& groundOut, Theme theme, Vec2 lot, unsigned seed) {
     Vec2 half = lot * 0.5f;
     // Ground beyond the lot: pavement for the city, concrete for the port.
     Color ground = theme == Theme::NightPort ? rgbHex(0x6B6E72) : rgbHex(0xA9A9A3);
-    solid.color(ground).box({0, -0.16f, 0}, {lot.x + 160.f, 0.2f, lot.y + 160.f});
-    if (theme == Theme::DayCity) solid.color(rgbHex(0x6FAE4A)).box({0, -0.14f, 0}, {lot.x + 14.f, 0.2f, lot.y + 14.f});
+    groundOut.color(ground).box({0, -0.16f, 0}, {lot.x + 160.f, 0.2f, lot.y + 160.f});
+    if (theme == Theme::DayCity) groundOut.color(rgbHex(0x6FAE4A)).box({0, -0.14f, 0}, {lot.x + 14.f, 0.2f, lot.y + 14.f});
     const float ring = 10.f;
     unsigned n = 0;
     auto around = [&](auto&& place) {
@@ -228,7 +231,7 @@ void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, Theme theme, Vec2 lot,
         crane(solid, glow, {-half.x - 30.f, 0, half.y + 10.f}, 90.f);
         crane(solid, glow, {half.x + 34.f, 0, -half.y * 0.3f}, -90.f);
         // Quay edge and dark water beyond it.
-        solid.color(rgbHex(0x0D2238)).box({0, -0.6f, half.y + 70.f}, {lot.x + 300.f, 0.2f, 60.f});
+        groundOut.color(rgbHex(0x0D2238)).box({0, -0.6f, half.y + 70.f}, {lot.x + 300.f, 0.2f, 60.f});
     }
 }
 

@@ -38,7 +38,9 @@ Theme themeForLevel(int levelNumber);
 void applyTheme(World& world, Theme theme, GameObject* parent = nullptr);
 
 // What stands around a lot of `lotSize` (x, z) metres centred on the origin: buildings,
-// towers or containers and cranes. Lit windows and lamps go into `glow`.
-void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, Theme theme, Vec2 lotSize, unsigned seed = 1);
+// towers or containers and cranes. Lit windows and lamps go into `glow`, the flat ground
+// beyond the lot into `ground` (it casts no shadow, so it stays out of the shadow pass).
+void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, MeshBuilder& ground, Theme theme, Vec2 lotSize,
+                   unsigned seed = 1);
 
 }  // namespace bp::art

@@ -1,6 +1,7 @@
 #include "render/art/BusArt.h"
 
 #include <cmath>
+#include <vector>
 
 namespace bp::art {
 
@@ -17,8 +18,25 @@ struct Frame {
 void buildBusBody(MeshBuilder& b, const BusStyle& s) {
     Frame f(s);
     float len = f.zFront - f.zBack, midZ = (f.zFront + f.zBack) * 0.5f;
-    // Lower body up to the window line.
-    b.color(s.body).box({0, (f.floorY + f.beltY) * 0.5f, midZ}, {s.width, f.beltY - f.floorY, len}, 0.12f);
+    // Lower body up to the window line: a side profile with the wheel arches cut out,
+    // extruded across the width, so the tyres show.
+    float axleF = s.frontAxleZ, axleB = s.frontAxleZ - s.wheelbase;
+    float archR = s.wheelRadius * 1.22f, cy = s.wheelRadius;
+    float a0 = std::asin(Clamp((f.floorY - cy) / archR, -1.f, 1.f));
+    std::vector<Vec2> side = {{f.zBack, f.floorY}};
+    for (float axle : {axleB, axleF})
+        for (int i = 0; i <= 10; ++i) {
+            float a = (kPi - a0) + (a0 - (kPi - a0)) * float(i) / 10.f;  // over the top, back to front
+            side.push_back({axle + std::cos(a) * archR, cy + std::sin(a) * archR});
+        }
+    side.insert(side.end(), {{f.zFront, f.floorY}, {f.zFront, f.beltY}, {f.zBack, f.beltY}});
+    b.pushRotate(-90.f, {0, 1, 0});
+    b.color(s.body).extrude(side, -f.halfW, f.halfW);
+    b.pop();
+    // Dark wheel wells inside the arches.
+    for (float z : {axleF, axleB})
+        b.color(rgbHex(0x1A1C20)).box({0, (f.floorY + cy + archR) * 0.5f, z},
+                                      {s.width - 0.9f, cy + archR - f.floorY, archR * 2.f});
     // Roof slab and the air-conditioning pod on it.
     b.color(s.roof).box({0, (f.roofY + f.top) * 0.5f, midZ}, {s.width, f.top - f.roofY, len}, 0.18f);
     b.color(rgbHex(0xE0E3E6)).box({0, f.top + 0.12f, midZ - 1.0f}, {s.width * 0.6f, 0.26f, len * 0.32f}, 0.08f);
@@ -34,9 +52,15 @@ void buildBusBody(MeshBuilder& b, const BusStyle& s) {
         for (float sx : {-1.f, 1.f})
             b.color(s.body).box({sx * (f.halfW - 0.1f), (f.beltY + f.roofY) * 0.5f, z}, {0.2f, glassH + 0.02f, 0.16f});
     // Livery: a broad band along the lower body and a thin accent above it, both sides.
+    // The band stops at the arches.
+    const float gaps[][2] = {{f.zBack + 0.3f, axleB - archR - 0.12f},
+                             {axleB + archR + 0.12f, axleF - archR - 0.12f},
+                             {axleF + archR + 0.12f, f.zFront - 0.3f}};
     for (float sx : {-1.f, 1.f}) {
-        b.color(s.livery).box({sx * (f.halfW + 0.005f), f.floorY + (f.beltY - f.floorY) * 0.45f, midZ - 0.2f},
-                              {0.02f, (f.beltY - f.floorY) * 0.34f, len * 0.86f});
+        for (const auto& g : gaps)
+            if (g[1] > g[0])
+                b.color(s.livery).box({sx * (f.halfW + 0.005f), f.floorY + (f.beltY - f.floorY) * 0.45f, (g[0] + g[1]) * 0.5f},
+                                      {0.02f, (f.beltY - f.floorY) * 0.34f, g[1] - g[0]});
         b.color(s.liveryAccent).box({sx * (f.halfW + 0.006f), f.beltY - 0.12f, midZ - 0.2f},
                                     {0.02f, 0.07f, len * 0.86f});
     }
@@ -46,12 +70,23 @@ void buildBusBody(MeshBuilder& b, const BusStyle& s) {
     b.color(s.livery).box({0, f.beltY - 0.3f, f.zFront + 0.005f}, {s.width * 0.7f, 0.16f, 0.02f});
     b.color(rgbHex(0xF5F5F5)).box({0, f.floorY + 0.42f, f.zFront + 0.01f}, {0.6f, 0.16f, 0.02f});
     b.color(rgbHex(0xFFD54F)).box({0, f.floorY + 0.42f, f.zBack - 0.01f}, {0.6f, 0.16f, 0.02f});
-    // Wheel arches: dark recesses the tyres sit in.
-    float axleF = s.frontAxleZ, axleB = s.frontAxleZ - s.wheelbase;
-    for (float z : {axleF, axleB})
-        for (float sx : {-1.f, 1.f})
-            b.color(rgbHex(0x1A1C20)).box({sx * (f.halfW + 0.008f), s.wheelRadius * 0.95f, z},
-                                          {0.02f, s.wheelRadius * 1.3f, s.wheelRadius * 2.5f}, 0.02f);
+    // Arch trims: a dark lip around each cut-out.
+    for (float axle : {axleF, axleB})
+        for (float sx : {-1.f, 1.f}) {
+            std::vector<Vec2> lip;
+            for (int i = 0; i <= 10; ++i) {
+                float a = (kPi - a0) + (a0 - (kPi - a0)) * float(i) / 10.f;
+                lip.push_back({axle + std::cos(a) * archR, cy + std::sin(a) * archR});
+            }
+            for (int i = 10; i >= 0; --i) {
+                float a = (kPi - a0) + (a0 - (kPi - a0)) * float(i) / 10.f;
+                lip.push_back({axle + std::cos(a) * (archR + 0.08f), cy + std::sin(a) * (archR + 0.08f)});
+            }
+            b.pushRotate(-90.f, {0, 1, 0});
+            b.color(s.trim).extrude(lip, sx > 0 ? -f.halfW - 0.012f : f.halfW - 0.01f,
+                                    sx > 0 ? -f.halfW + 0.01f : f.halfW + 0.012f);
+            b.pop();
+        }
     // Door frames on the kerb side (+X): one at the front, one mid-way.
     float doorW = 1.15f;
     for (float z : {f.zFront - 1.0f, midZ + 0.4f}) {

@@ -20,7 +20,7 @@ ThemeLook makeDay() {
     t.air.fogStart = 70.f, t.air.fogEnd = 320.f;
     t.air.ambientSky = rgbHex(0xB4D4F0);
     t.air.ambientGround = rgbHex(0x7A7468);
-    t.air.ambientIntensity = 0.6f;
+    t.air.ambientIntensity = 0.78f;
     t.sunColor = rgbHex(0xFFF3DC);
     t.sunIntensity = 1.15f;
     t.sunEuler = {52.f, 35.f, 0.f};

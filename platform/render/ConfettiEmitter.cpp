@@ -10,7 +10,7 @@ namespace bp {
 
 float ConfettiEmitter::random01() {
     // xorshift32: cheap, and the same seed gives the same burst on every machine.
-    if (rng_ == 0) rng_ = seed ? seed : 1u;
+    if (rng_ == 0 || seededWith_ != seed) rng_ = seed ? seed : 1u, seededWith_ = seed;
     rng_ ^= rng_ << 13;
     rng_ ^= rng_ >> 17;
     rng_ ^= rng_ << 5;

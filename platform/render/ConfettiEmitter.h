@@ -52,7 +52,7 @@ public:
 private:
     float random01();
     std::vector<Particle> particles_;
-    uint32_t rng_ = 0;
+    uint32_t rng_ = 0, seededWith_ = 0;
 };
 
 }  // namespace bp

@@ -255,5 +255,37 @@ TEST(GLRender, BayLetterReadsFromBehind) {
     }
 }
 
+
+// The texture limit uploads scene textures at a fraction of their size: a one-texel
+// checker shows crisply at full size and averages to flat grey once halved twice.
+TEST(GLRender, TextureLimitShrinksSceneTextures) {
+    GLFixture fx(320, 240);
+    BP_REQUIRE_GL(fx);
+    auto checker = std::make_shared<Bitmap>(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) checker->set(x, y, (x + y) % 2 ? Color(1.f) : Color(0, 0, 0, 1));
+    MeshBuilder b;
+    b.quad({-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0});
+    Mesh quad = b.toMesh("quad");
+    for (auto& v : quad.vertices) v.uv = Vec2(v.position.x, v.position.y) * 0.5f + 0.5f;
+    Material m = unlit();
+    m.texture = checker;
+    m.doubleSided = true;
+    place(fx.w.world, std::make_shared<const Mesh>(quad), {0, 0, 0}, m);
+    Camera& cam = fx.camera({0, 0, -1.2f}, {0, 0, 0});
+    cam.clear = CameraClear::SolidColor;
+    auto spread = [&](int limit) {
+        fx.renderer->setTextureLimit(limit);
+        const Bitmap& shot = fx.capture(1);
+        float lo = 1, hi = 0;
+        for (int y = 110; y < 130; ++y)
+            for (int x = 150; x < 170; ++x) lo = std::min(lo, shot.get(x, y).g), hi = std::max(hi, shot.get(x, y).g);
+        return hi - lo;
+    };
+    EXPECT_GT(spread(0), 0.6f);
+    EXPECT_LT(spread(2), 0.1f);
+    EXPECT_GT(spread(0), 0.6f);  // and back when the limit is lifted
+}
+
 }  // namespace
 }  // namespace bp::test

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/GameObject.h"
+#include "render/GlowPulse.h"
 #include "render/MeshRenderer.h"
 #include "render/art/GroundArt.h"
 #include "render/art/PropArt.h"
@@ -116,6 +117,9 @@ ArtLot buildArtLot(World& world, const ArtLotDesc& d) {
         Material bm = bayMaterial();
         bm.emissiveStrength = look.bayGlow;
         addRenderer(*lot.bay, glow.build("bay_glow"), bm, false);
+        auto& pulse = lot.bay->addComponent<GlowPulse>();
+        pulse.low = look.bayGlow * 0.6f;
+        pulse.high = look.bayGlow * 1.3f;
     }
 
     if (d.obstacles) {

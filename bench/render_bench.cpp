@@ -69,10 +69,14 @@ void frames(benchmark::State& state, bool gl) {
     state.counters["triangles"] = double(st.triangles);
 }
 
-void BM_SandboxFrameNullRenderer(benchmark::State& state) { frames(state, false); }
+void BM_SandboxFrameNullRenderer(benchmark::State& state) {
+    frames(state, false);
+}
 BENCHMARK(BM_SandboxFrameNullRenderer)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SandboxFrameGL(benchmark::State& state) { frames(state, true); }
+void BM_SandboxFrameGL(benchmark::State& state) {
+    frames(state, true);
+}
 // Quality 0 (no shadows), 3 (the default: 2048 shadow map) and 5 (4096, 4x MSAA).
 BENCHMARK(BM_SandboxFrameGL)->Arg(0)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -85,7 +89,8 @@ void BM_SandboxScreenshotPng(benchmark::State& state) {
     s.renderer->requestScreenshot("");
     s.world.frame(1.f / 60);
     const bp::Bitmap shot = s.renderer->lastCapture();
-    std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/bp_render_bench.png";
+    std::string path =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/bp_render_bench.png";
     for (auto _ : state) benchmark::DoNotOptimize(shot.writePng(path));
     std::remove(path.c_str());
 }

@@ -282,7 +282,9 @@ GLuint link(const char* vs, const char* fs, const char* name) {
     return p;
 }
 
-Vec3 toLinear(Color c) { return glm::pow(Vec3(c), Vec3(2.2f)); }
+Vec3 toLinear(Color c) {
+    return glm::pow(Vec3(c), Vec3(2.2f));
+}
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -304,7 +306,7 @@ struct Target {
 };
 
 class GLRenderer final : public RenderSystem {
-public:
+  public:
     explicit GLRenderer(Window& w) : window_(w) {}
     ~GLRenderer() override;
     bool init();
@@ -312,13 +314,13 @@ public:
     const char* backendName() const override { return "opengl"; }
     Vec2 drawableSize() const override { return window_.drawableSize(); }
 
-protected:
+  protected:
     void renderScene(World& world) override;
     void present(Draw2D& list, Bitmap* capture) override;
     void qualityChanged() override { shadowSize_ = 0; }
     void textureLimitChanged() override {}
 
-private:
+  private:
     void ensureTarget(int w, int h);
     void ensureShadowMap(int size);
     GpuMesh& meshFor(const Mesh& m);
@@ -387,11 +389,13 @@ GLRenderer::~GLRenderer() {
 
 void setMeshAttribs() {
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          (void*)offsetof(MeshVertex, position));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, color));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                          (void*)offsetof(MeshVertex, color));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
 }
@@ -455,7 +459,8 @@ bool GLRenderer::init() {
         logError("GL renderer: set-up failed (GL error 0x%x)", err);
         return false;
     }
-    logInfo("GL renderer: %s, %s", (const char*)glGetString(GL_RENDERER), (const char*)glGetString(GL_VERSION));
+    logInfo("GL renderer: %s, %s", (const char*)glGetString(GL_RENDERER),
+            (const char*)glGetString(GL_VERSION));
     return true;
 }
 
@@ -496,7 +501,8 @@ void GLRenderer::ensureTarget(int w, int h) {
         glBindFramebuffer(GL_FRAMEBUFFER, target_.resolveFbo);
         glBindRenderbuffer(GL_RENDERBUFFER, target_.resolveColor);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_.resolveColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  target_.resolveColor);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
 }
@@ -509,7 +515,8 @@ void GLRenderer::ensureShadowMap(int size) {
     }
     shadowSize_ = size;
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -619,7 +626,8 @@ void GLRenderer::renderScene(World& world) {
     shadowReady_ = false;
     for (Camera* cam : scene_.cameras) {
         int vx = int(cam->viewport.x * float(w)), vy = int(cam->viewport.y * float(h));
-        int vw = std::max(1, int(cam->viewport.z * float(w))), vh = std::max(1, int(cam->viewport.w * float(h)));
+        int vw = std::max(1, int(cam->viewport.z * float(w))),
+            vh = std::max(1, int(cam->viewport.w * float(h)));
         ++stats_.cameras;
         if (!shadowReady_) drawShadowPass(*cam, float(vw) / float(vh));
         glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
@@ -643,7 +651,8 @@ void GLRenderer::drawShadowPass(const Camera& cam, float aspect) {
     float extent = std::max(sun->shadowDistance, 5.f);
     // Centre the map on the ground in front of the camera, where the player looks.
     Vec3 camPos = cam.transform().position(), fwd = cam.transform().forward();
-    Vec3 flat = glm::length(Vec2(fwd.x, fwd.z)) > 1e-3f ? glm::normalize(Vec3(fwd.x, 0, fwd.z)) : Vec3(0, 0, 1);
+    Vec3 flat =
+        glm::length(Vec2(fwd.x, fwd.z)) > 1e-3f ? glm::normalize(Vec3(fwd.x, 0, fwd.z)) : Vec3(0, 0, 1);
     Vec3 center = Vec3(camPos.x, 0.f, camPos.z) + flat * extent * 0.3f;
     (void)aspect;
     Vec3 up = std::fabs(d.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
@@ -824,15 +833,16 @@ void GLRenderer::drawConfetti(const Mat4& viewProj) {
             Vec3 ax = q * Vec3(p.size.x * 0.5f * k, 0, 0), ay = q * Vec3(0, p.size.y * 0.5f * k, 0);
             Vec3 n = q * Vec3(0, 0, 1);
             uint32_t c = packRgba8(p.color);
-            Vec3 corners[4] = {p.position - ax - ay, p.position + ax - ay, p.position + ax + ay, p.position - ax + ay};
+            Vec3 corners[4] = {p.position - ax - ay, p.position + ax - ay, p.position + ax + ay,
+                               p.position - ax + ay};
             for (int i : {0, 1, 2, 0, 2, 3}) particleVerts_.push_back({corners[i], n, c, Vec2(0.f)});
         }
     }
     glDisable(GL_CULL_FACE);
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVerts_.size() * sizeof(MeshVertex)), particleVerts_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVerts_.size() * sizeof(MeshVertex)),
+                 particleVerts_.data(), GL_STREAM_DRAW);
     Mat4 id(1.f);
     glm::mat3 nm(1.f);
     glUniformMatrix4fv(U("uModel"), 1, GL_FALSE, glm::value_ptr(id));

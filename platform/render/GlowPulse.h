@@ -9,7 +9,7 @@ namespace bp {
 
 class GlowPulse : public Component {
     BP_COMPONENT(GlowPulse)
-public:
+  public:
     float period = 1.6f;  // seconds, > 0
     float low = 0.55f;    // emissive strength at the dimmest, >= 0
     float high = 1.3f;    // at the brightest

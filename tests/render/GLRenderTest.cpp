@@ -17,9 +17,13 @@ namespace bp::test {
 namespace {
 
 // Pixel (x, y) with y counted from the BOTTOM, as the 2D API counts.
-Color pixelUp(const Bitmap& b, int x, int yUp) { return b.get(x, b.height() - 1 - yUp); }
+Color pixelUp(const Bitmap& b, int x, int yUp) {
+    return b.get(x, b.height() - 1 - yUp);
+}
 
-float distance(Color a, Color b) { return glm::length(Vec3(a) - Vec3(b)); }
+float distance(Color a, Color b) {
+    return glm::length(Vec3(a) - Vec3(b));
+}
 
 void keep(const Bitmap& b, const std::string& name) {
     if (const char* dir = std::getenv("BP_SHOT_DIR")) b.writePng(std::string(dir) + "/" + name + ".png");
@@ -63,7 +67,8 @@ TEST(GLRender, ArtLotShowsSkyBusAndBay) {
     // Not blank: plenty of distinct colours.
     Color lo(1.f), hi(0.f);
     for (int y = 0; y < shot.height(); y += 16)
-        for (int x = 0; x < shot.width(); x += 16) lo = glm::min(lo, shot.get(x, y)), hi = glm::max(hi, shot.get(x, y));
+        for (int x = 0; x < shot.width(); x += 16)
+            lo = glm::min(lo, shot.get(x, y)), hi = glm::max(hi, shot.get(x, y));
     EXPECT_GT(glm::length(Vec3(hi - lo)), 0.6f);
 
     // The sky along the top edge lies between the theme's horizon and zenith colours.
@@ -75,7 +80,8 @@ TEST(GLRender, ArtLotShowsSkyBusAndBay) {
     }
     // The bus's paint fills its rear below the windows, where the camera sees it.
     Camera& cam = *fx.w->find("Camera")->getComponent<Camera>();
-    Vec3 lo3 = cam.worldToScreen({-1.f, 0.6f, -6.05f}, {1280, 720}), hi3 = cam.worldToScreen({1.f, 1.2f, -6.05f}, {1280, 720});
+    Vec3 lo3 = cam.worldToScreen({-1.f, 0.6f, -6.05f}, {1280, 720}),
+         hi3 = cam.worldToScreen({1.f, 1.2f, -6.05f}, {1280, 720});
     int painted = 0, total = 0;
     for (int y = int(lo3.y); y < int(hi3.y); y += 2)
         for (int x = int(lo3.x); x < int(hi3.x); x += 2, ++total) {
@@ -169,7 +175,8 @@ TEST(GLRender, ShadowsFollowTheQualityLevel) {
         SCOPED_TRACE(c.level);
         fx.renderer->setQualityLevel(c.level);
         const Bitmap& shot = fx.capture(1);
-        float dark = pixelUp(shot, int(under.x), int(under.y)).g, lit = pixelUp(shot, int(open.x), int(open.y)).g;
+        float dark = pixelUp(shot, int(under.x), int(under.y)).g,
+              lit = pixelUp(shot, int(open.x), int(open.y)).g;
         if (c.shadowed)
             EXPECT_LT(dark, lit * 0.7f);
         else
@@ -201,7 +208,6 @@ TEST(GLRender, ThemesAndConfetti) {
     }
 }
 
-
 // The bay's P must read the right way round to a driver behind the bay looking along
 // its +Z, both painted on the ground and on the sign: stem on the left, bowl on the
 // right at the top, nothing at the bottom right.
@@ -229,8 +235,12 @@ TEST(GLRender, BayLetterReadsFromBehind) {
     float h = std::min(size.y * 0.4f, size.x * 1.3f);
     View views[] = {
         {"ground", {0, 16.f, -6.f}, {0, 0, 1.f}, {0, 0.02f, size.y * 0.5f * 0.15f}, h, true},
-        {"sign", {0, 2.6f, size.y * 0.5f - 3.f}, {0, 2.55f, size.y * 0.5f + 0.7f},
-         {0, 2.55f, size.y * 0.5f + 0.7f - 0.05f}, 0.8f, false},
+        {"sign",
+         {0, 2.6f, size.y * 0.5f - 3.f},
+         {0, 2.55f, size.y * 0.5f + 0.7f},
+         {0, 2.55f, size.y * 0.5f + 0.7f - 0.05f},
+         0.8f,
+         false},
     };
     for (const View& v : views) {
         SCOPED_TRACE(v.name);
@@ -244,7 +254,8 @@ TEST(GLRender, BayLetterReadsFromBehind) {
         float ww = v.height * 0.62f, stroke = v.ground ? 0.36f : 0.16f;
         float stemX = -ww * 0.5f + stroke * 0.5f, rightX = ww * 0.5f - stroke * 0.5f - 0.02f;
         auto at = [&](float x, float up) {
-            Vec3 p = v.ground ? v.letterCenter + Vec3(x, 0, up * v.height) : v.letterCenter + Vec3(x, up * v.height, 0);
+            Vec3 p = v.ground ? v.letterCenter + Vec3(x, 0, up * v.height)
+                              : v.letterCenter + Vec3(x, up * v.height, 0);
             Vec3 s = cam->worldToScreen(p, {640, 480});
             return pixelUp(shot, int(s.x), int(s.y));
         };
@@ -254,7 +265,6 @@ TEST(GLRender, BayLetterReadsFromBehind) {
         EXPECT_FALSE(cyan(at(rightX, -0.3f))) << "lower right stays empty";
     }
 }
-
 
 // The texture limit uploads scene textures at a fraction of their size: a one-texel
 // checker shows crisply at full size and averages to flat grey once halved twice.
@@ -279,7 +289,8 @@ TEST(GLRender, TextureLimitShrinksSceneTextures) {
         const Bitmap& shot = fx.capture(1);
         float lo = 1, hi = 0;
         for (int y = 110; y < 130; ++y)
-            for (int x = 150; x < 170; ++x) lo = std::min(lo, shot.get(x, y).g), hi = std::max(hi, shot.get(x, y).g);
+            for (int x = 150; x < 170; ++x)
+                lo = std::min(lo, shot.get(x, y).g), hi = std::max(hi, shot.get(x, y).g);
         return hi - lo;
     };
     EXPECT_GT(spread(0), 0.6f);

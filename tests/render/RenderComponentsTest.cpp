@@ -81,7 +81,10 @@ TEST(NullRenderer, CullsWhatNoCameraSeesAndCounts) {
         Vec3 at;
         bool visible;
     };
-    const Case cases[] = {{{0, 0, 10}, true}, {{0, 0, -10}, false}, {{60, 0, 10}, false}, {{0, 0, 2000}, false},
+    const Case cases[] = {{{0, 0, 10}, true},
+                          {{0, 0, -10}, false},
+                          {{60, 0, 10}, false},
+                          {{0, 0, 2000}, false},
                           {{3, 2, 20}, true}};
     for (const Case& c : cases) {
         GameObject& o = fx.w->createObject("Box");
@@ -166,8 +169,9 @@ TEST(Themes, NamesLooksAndReapplying) {
         bool known;
         art::Theme theme;
     };
-    for (Case c : {Case{"day", true, art::Theme::DayCity}, Case{"evening", true, art::Theme::EveningBusiness},
-                   Case{"NightPort", true, art::Theme::NightPort}, Case{"noon", false, art::Theme::DayCity}}) {
+    for (Case c :
+         {Case{"day", true, art::Theme::DayCity}, Case{"evening", true, art::Theme::EveningBusiness},
+          Case{"NightPort", true, art::Theme::NightPort}, Case{"noon", false, art::Theme::DayCity}}) {
         art::Theme t = art::Theme::DayCity;
         EXPECT_EQ(art::themeFromName(c.name, t), c.known) << c.name;
         if (c.known) {

@@ -20,7 +20,8 @@ struct GLFixture {
     std::unique_ptr<RenderSystem> renderer;
 
     explicit GLFixture(int width = 1280, int height = 720) {
-        window = Window::open({.title = "render test", .width = width, .height = height, .hidden = true, .vsync = false});
+        window = Window::open(
+            {.title = "render test", .width = width, .height = height, .hidden = true, .vsync = false});
         if (window) renderer = createGLRenderer(*window);
         if (renderer) renderer->install(w.world);
     }
@@ -45,7 +46,7 @@ struct GLFixture {
     }
 };
 
-#define BP_REQUIRE_GL(fx)                                                             \
+#define BP_REQUIRE_GL(fx) \
     if (!(fx).ok()) GTEST_SKIP() << "no OpenGL 3.3 context (SDL_VIDEODRIVER=offscreen?)"
 
 }  // namespace bp::test

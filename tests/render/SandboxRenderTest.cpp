@@ -7,15 +7,17 @@
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
 #include "physics/PhysicsWorld.h"
-#include "scenes/Sandbox.h"
 #include "render/NullRenderer.h"
+#include "scenes/Sandbox.h"
 #include "ui/UiRenderer.h"
 #include "ui/UiSystem.h"
 
 namespace bp::test {
 namespace {
 
-Color pixelUp(const Bitmap& b, int x, int yUp) { return b.get(x, b.height() - 1 - yUp); }
+Color pixelUp(const Bitmap& b, int x, int yUp) {
+    return b.get(x, b.height() - 1 - yUp);
+}
 
 // The sandbox on a world with physics, input and UI; drawn by the GL renderer, or by the
 // null renderer where only the behaviour matters.
@@ -54,7 +56,7 @@ struct SandboxWorld {
         return nullptr;
     }
 
-private:
+  private:
     std::vector<UiWidgetInfo> widgets_;
 };
 

@@ -26,7 +26,8 @@ BitmapPtr asphaltTexture() {
                 int x0 = int(fx) % g, y0 = int(fy) % g, x1 = (x0 + 1) % g, y1 = (y0 + 1) % g;
                 float tx = fx - std::floor(fx), ty = fy - std::floor(fy);
                 tx = tx * tx * (3 - 2 * tx), ty = ty * ty * (3 - 2 * ty);
-                float v = Lerp(Lerp(lattice[y0][x0], lattice[y0][x1], tx), Lerp(lattice[y1][x0], lattice[y1][x1], tx), ty);
+                float v = Lerp(Lerp(lattice[y0][x0], lattice[y0][x1], tx),
+                               Lerp(lattice[y1][x0], lattice[y1][x1], tx), ty);
                 float grain = rnd();
                 float l = 0.86f + 0.08f * v + 0.08f * (grain - 0.5f);
                 if (grain > 0.985f) l += 0.12f;  // pale stones
@@ -63,7 +64,8 @@ void buildPaintedLine(MeshBuilder& b, const std::vector<Vec2>& pts, float width,
         float len = glm::length(d);
         if (len < 1e-4f) continue;
         d /= len;
-        for (float t = 0; t < len; t += dash + gap) b.stripXZ({a + d * t, a + d * std::min(t + dash, len)}, width, 0.012f);
+        for (float t = 0; t < len; t += dash + gap)
+            b.stripXZ({a + d * t, a + d * std::min(t + dash, len)}, width, 0.012f);
     }
 }
 
@@ -78,7 +80,8 @@ void buildSlotRow(MeshBuilder& b, Vec3 o, int count, Vec2 slot) {
 void buildLetterP(MeshBuilder& b, Vec3 c, float h, float stroke) {
     // Letter space: u to the right (+X), v up the letter (+Z); the stem on the left.
     float w = h * 0.62f;
-    float left = c.x - w * 0.5f + stroke * 0.5f, bottom = c.z - h * 0.5f, top = c.z + h * 0.5f - stroke * 0.5f;
+    float left = c.x - w * 0.5f + stroke * 0.5f, bottom = c.z - h * 0.5f,
+          top = c.z + h * 0.5f - stroke * 0.5f;
     float bowlR = h * 0.26f, bowlCz = top - bowlR + stroke * 0.0f;
     float bowlX = left + w - stroke - bowlR;
     // Stem.
@@ -114,7 +117,8 @@ void buildParkingBay(MeshBuilder& solid, MeshBuilder& glow, Vec2 size) {
     // The plate faces -Z (towards the driver); standing the flat letter up with +Z to +Y.
     for (float side : {-1.f, 1.f}) {
         Mat4 m = glm::translate(Mat4(1.f), post + Vec3(0, 2.55f, side * 0.045f));
-        if (side > 0) m = glm::rotate(m, kPi, Vec3(0, 1, 0));  // the far face, turned to read right from there
+        if (side > 0)
+            m = glm::rotate(m, kPi, Vec3(0, 1, 0));  // the far face, turned to read right from there
         m = glm::rotate(m, -kPi * 0.5f, Vec3(1, 0, 0));
         glow.push(m);
         buildLetterP(glow, {0, 0, 0}, 0.8f, 0.16f);

@@ -19,7 +19,8 @@ void buildAsphalt(MeshBuilder& b, Vec2 size);
 Material asphaltMaterial(Color tint);
 
 // A painted line along the polyline `points` (x, z), `dashed` leaves gaps.
-void buildPaintedLine(MeshBuilder& b, const std::vector<Vec2>& points, float width = 0.15f, bool dashed = false);
+void buildPaintedLine(MeshBuilder& b, const std::vector<Vec2>& points, float width = 0.15f,
+                      bool dashed = false);
 // A row of `count` parking slots along +X starting at `origin`, each `slotSize` (x, z).
 void buildSlotRow(MeshBuilder& b, Vec3 origin, int count, Vec2 slotSize = {2.8f, 5.5f});
 

@@ -45,7 +45,7 @@ struct PropParams {
 struct PropMeshes {
     MeshPtr mesh;
     Material material;
-    MeshPtr glow;           // may be null
+    MeshPtr glow;  // may be null
     Material glowMaterial;
 };
 

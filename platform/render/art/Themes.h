@@ -19,12 +19,12 @@ struct ThemeLook {
     AtmosphereSettings air;
     Color sunColor;
     float sunIntensity;
-    Vec3 sunEuler;          // degrees: the sun object's rotation (it shines along its +Z)
+    Vec3 sunEuler;  // degrees: the sun object's rotation (it shines along its +Z)
     float shadowStrength;
-    Color asphalt;          // tint of the asphalt texture
-    Color paint;            // line paint
+    Color asphalt;  // tint of the asphalt texture
+    Color paint;    // line paint
     bool lampsLit;
-    float bayGlow;          // emissive strength of the bay
+    float bayGlow;  // emissive strength of the bay
 };
 
 const ThemeLook& themeLook(Theme theme);

@@ -30,9 +30,12 @@ struct GLFixture {
     }
     bool ok() const { return renderer != nullptr; }
 
-    // Renders `frames` frames, the last one captured into renderer->lastCapture().
-    const Bitmap& capture(int frames = 2) {
+    // Runs `frames` frames and captures the last one into renderer->lastCapture(); only
+    // that one is drawn (software rendering is the slow part of these tests).
+    const Bitmap& capture(int frames = 1) {
+        renderer->uninstall(w.world);
         w.frames(std::max(0, frames - 1));
+        renderer->install(w.world);
         renderer->requestScreenshot("");
         w.frames(1);
         return renderer->lastCapture();

@@ -41,6 +41,7 @@ struct SandboxWorld {
         }
         renderer->install(w.world);
         input.addBackend(&script);
+        ui.setScreenSize(renderer->drawableSize());
         uiPaint.attach(*renderer, ui);
         buildSandbox(w.world, {.engineSound = false});
     }
@@ -63,7 +64,9 @@ struct SandboxWorld {
 TEST(SandboxRender, BusSkyAndPedalsWhereTheyBelong) {
     SandboxWorld fx(true);
     BP_REQUIRE_GL(fx);
-    fx.w.frames(19);  // the bus settles on its springs
+    fx.renderer->uninstall(fx.w.world);  // undrawn frames: the bus settles on its springs
+    fx.w.frames(19);
+    fx.renderer->install(fx.w.world);
     fx.renderer->requestScreenshot("");
     fx.w.frames(1);
     const Bitmap& shot = fx.renderer->lastCapture();

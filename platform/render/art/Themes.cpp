@@ -64,8 +64,8 @@ ThemeLook makeNight() {
     t.air.ambientGround = rgbHex(0x3A3A44);
     t.air.ambientIntensity = 0.6f;
     t.air.stars = 0.8f;
-    t.sunColor = rgbHex(0xB8CCFF);  // moonlight, with floodlight warmth from the lamps
-    t.sunIntensity = 0.55f;
+    t.sunColor = rgbHex(0xFFE4BC);  // the yard's floodlights, high up: warm, so paint keeps its colour
+    t.sunIntensity = 0.75f;
     t.sunEuler = {58.f, 150.f, 0.f};
     t.shadowStrength = 0.5f;
     t.asphalt = rgbHex(0x50555E);

@@ -1,5 +1,6 @@
 #include "game/vehicle/VehicelController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -12,7 +13,9 @@
 
 namespace bp {
 
-const Input* VehicelController::input() const { return world().service<Input>(); }
+const Input* VehicelController::input() const {
+    return world().service<Input>();
+}
 
 void VehicelController::Start() {
     Instance = this;
@@ -38,6 +41,16 @@ void VehicelController::Start() {
     Invoke("EngineSound", 1.2f);
     if (AudioSource* bgm = bgmSource.get()) bgm->setVolume(0.35f);
     setUp_ = true;
+}
+
+void VehicelController::remapRefs(const CloneMap& map) {
+    for (auto* r : {&COM, &Wheel_FR, &Wheel_FL, &Wheel_BR, &Wheel_BL, &Steering}) map.apply(*r);
+    for (auto* r : {&WheelColl_FR, &WheelColl_FL, &WheelColl_BR, &WheelColl_BL}) map.apply(*r);
+    map.apply(playeranim);
+    map.apply(sfxSource);
+    map.apply(specialSfxSource);
+    map.apply(bgmSource);
+    map.apply(r_body);
 }
 
 void VehicelController::SetBusControleSetting() {
@@ -94,6 +107,11 @@ void VehicelController::CalculateSpeed() {
 
     const auto& gears = CurrentBusControleSetting.Gears;
     const int last = int(gears.size()) - 1;
+    if (last < 0) {
+        MotorForce = 0.f;
+        return;
+    }
+    gearNumber = std::clamp(gearNumber, 0, last);  // a table shortened under a running bus
     const float shift = float(gears[size_t(gearNumber)].speed);
     if (CurrentSpeed < shift) {
         if (gearNumber > 0) --gearNumber;
@@ -138,16 +156,20 @@ void VehicelController::GetInput() {
         m_verticalInput = 0.f;
     }
 
-    if (controls.AssignedControl == 1) Steer_By_SteeringWheel();
-    else if (controls.AssignedControl == 0) Steer_By_PaddleControl();
-    else Steer_By_Tilt();
+    if (controls.AssignedControl == 1)
+        Steer_By_SteeringWheel();
+    else if (controls.AssignedControl == 0)
+        Steer_By_PaddleControl();
+    else
+        Steer_By_Tilt();
 
     if (br) br->motorTorque = m_verticalInput * MotorForce;
     if (bl) bl->motorTorque = m_verticalInput * MotorForce;
 }
 
 void VehicelController::setSteeringModel(float yawDegrees) {
-    if (GameObject* s = Steering.get()) s->transform().localRotation = FromEuler(0.f, yawDegrees + steeringRot, 0.f);
+    if (GameObject* s = Steering.get())
+        s->transform().localRotation = FromEuler(0.f, yawDegrees + steeringRot, 0.f);
 }
 
 void VehicelController::Steer_By_PaddleControl() {
@@ -161,9 +183,12 @@ void VehicelController::Steer_By_PaddleControl() {
         if (h < 1.f) h += TurnForce / 100.f;
     } else {
         const float a = BackToNormalTurnForce / 100.f;
-        if (h > a) h -= a;
-        else if (h < -a) h += a;
-        else h = 0.f;
+        if (h > a)
+            h -= a;
+        else if (h < -a)
+            h += a;
+        else
+            h = 0.f;
     }
     setSteeringModel(h * 180.f);
 }

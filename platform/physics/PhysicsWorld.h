@@ -26,14 +26,13 @@ struct PhysicsSettings {
 };
 
 class PhysicsWorld : public EngineSystem {
-public:
+  public:
     explicit PhysicsWorld(World& world, PhysicsSettings settings = {});
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     void fixedStep(World&, float dt) override;
-    void sceneUnloading(World&) override {}
 
     // Closest hit along `direction` (need not be normalised) within maxDistance.
     // Trigger volumes are skipped unless asked for; `ignore` (a body) is skipped too.
@@ -62,7 +61,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     World& world_;
     PhysicsSettings settings_;
     std::unique_ptr<Impl> impl_;

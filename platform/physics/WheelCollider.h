@@ -4,7 +4,8 @@
 // down axis. Torques act through the radius: motor torque T pushes with T / radius
 // newtons along the wheel's heading; brake torque B resists rolling with up to
 // B / radius newtons and holds the wheel still when that is enough. Both are capped by
-// the tyre friction (friction coefficient × load).
+// the tyre friction (friction coefficient × load). Sideways the tyre resists slip
+// like a real one, in proportion to the slip angle, up to the same friction.
 #pragma once
 
 #include "core/Component.h"
@@ -15,26 +16,30 @@ namespace bp {
 class RigidBody;
 
 struct WheelColliderDesc {
-    float radius = 0.5f;                // metres
-    float suspensionDistance = 0.3f;    // metres of travel
+    float radius = 0.5f;              // metres
+    float suspensionDistance = 0.3f;  // metres of travel
     JointSpring suspensionSpring;
-    float forwardFriction = 1.f;        // friction coefficient along the heading
-    float sidewaysFriction = 1.f;       // friction coefficient across it
-    float rollingResistance = 0.015f;   // rolling resistance force / load
+    float forwardFriction = 1.f;       // friction coefficient along the heading
+    float sidewaysFriction = 1.f;      // friction coefficient across it
+    float rollingResistance = 0.015f;  // rolling resistance force / load
+    // Sideways force per radian of slip angle, N/rad. Sideways grip is this soft (so
+    // wheels that disagree, like parallel-steered front wheels, share the scrub) and
+    // near rigid at a standstill, where the slip angle of a small slip is large.
+    float corneringStiffness = 120000.f;
 };
 
 class WheelCollider : public Component {
     BP_COMPONENT(WheelCollider)
 
-public:
+  public:
     WheelCollider() = default;
     explicit WheelCollider(const WheelColliderDesc& d) : desc_(d) {}
     WheelCollider(const WheelCollider& other);
     ~WheelCollider() override;
 
-    float motorTorque = 0.f;   // N·m, + drives along the heading
-    float brakeTorque = 0.f;   // N·m, >= 0
-    float steerAngle = 0.f;    // degrees about the body's up axis, + turns right
+    float motorTorque = 0.f;  // N·m, + drives along the heading
+    float brakeTorque = 0.f;  // N·m, >= 0
+    float steerAngle = 0.f;   // degrees about the body's up axis, + turns right
 
     float radius() const { return desc_.radius; }
     float suspensionDistance() const { return desc_.suspensionDistance; }
@@ -63,7 +68,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     friend struct PhysicsBackend;
     friend struct WheelSolver;

@@ -18,20 +18,22 @@ struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
         : ClosestRayResultCallback(from, to), self_(self) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (co == self_ || (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+        if (co == self_ || (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            return false;
         return ClosestRayResultCallback::needsCollision(proxy);
     }
     const btCollisionObject* self_;
 };
 
 struct Contact {
-    btVector3 r;        // from the centre of mass to the tyre's force point
+    btVector3 r;  // from the centre of mass to the tyre's force point
     btVector3 fwd, side;
     btScalar massFwd, massSide;
-    btScalar drive;     // impulse this sub-step
-    btScalar rollLimit; // brake + rolling resistance, impulse
-    btScalar grip;      // sideways friction limit, impulse
-    btScalar grip2;     // forward friction limit squared
+    btScalar drive;      // impulse this sub-step
+    btScalar rollLimit;  // brake + rolling resistance, impulse
+    btScalar grip;       // sideways friction limit, impulse
+    btScalar grip2;      // forward friction limit squared
+    btScalar cfm;        // sideways compliance: slip velocity per impulse
     btScalar jFwd = 0, jSide = 0;
 };
 
@@ -43,8 +45,13 @@ btScalar effectiveMass(const btRigidBody& rb, const btVector3& r, const btVector
 
 }  // namespace
 
-void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterations) {
+void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravity, btScalar h,
+                       int iterations) {
     btRigidBody& rb = *e.rb();
+    // The dampers read the motion the sub-step starts with; the tyres then work on the
+    // velocity gravity is about to give, so what they hold stays held.
+    const btVector3 v0 = rb.getLinearVelocity(), w0 = rb.getAngularVelocity();
+    if (e.body->useGravity()) rb.setLinearVelocity(v0 + gravity * h);
     const btTransform& T = rb.getWorldTransform();
     const btMatrix3x3& basis = T.getBasis();
     const btVector3 up = basis.getColumn(1);
@@ -73,7 +80,7 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
         const btScalar compression = travel - hang;
         const btVector3 centre = hard - up * hang;
         const btVector3 r = centre - com;
-        const btScalar rate = -rb.getVelocityInLocalPoint(hard - com).dot(up);
+        const btScalar rate = -(v0 + w0.cross(hard - com)).dot(up);
 
         const JointSpring& sp = d.suspensionSpring;
         btScalar force = sp.spring * (compression - sp.targetPosition * travel) + sp.damper * rate;
@@ -102,12 +109,18 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
         c.side = side;
         c.massFwd = effectiveMass(rb, r, fwd);
         c.massSide = effectiveMass(rb, r, side);
+        // Slip angle ~ sideways / rolling speed, so the sideways damping is the
+        // cornering stiffness over the rolling speed (1 m/s at least).
+        const btScalar rolling = std::max(btScalar(1), std::abs(rb.getVelocityInLocalPoint(r).dot(fwd)));
+        const btScalar damping = std::max(btScalar(1), btScalar(d.corneringStiffness) / rolling);
+        c.cfm = 1 / (damping * h);
         const btScalar fwdLimit = d.forwardFriction * force * h;
         c.grip2 = fwdLimit * fwdLimit;
         c.grip = d.sidewaysFriction * force * h;
         const btScalar radius = std::max(1e-3f, d.radius);
         c.drive = std::clamp(btScalar(w.motorTorque / radius * h), -fwdLimit, fwdLimit);
-        c.rollLimit = std::min(fwdLimit, (std::max(0.f, w.brakeTorque) / radius + d.rollingResistance * force) * h);
+        c.rollLimit =
+            std::min(fwdLimit, (std::max(0.f, w.brakeTorque) / radius + d.rollingResistance * force) * h);
         if (c.drive != 0) rb.applyImpulse(fwd * c.drive, r);
     }
 
@@ -120,21 +133,25 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
             if (c.jFwd != old) rb.applyImpulse(c.fwd * (c.jFwd - old), c.r);
 
             btScalar along = c.drive + c.jFwd;
-            btScalar limit = std::sqrt(std::max(btScalar(0), c.grip * c.grip - std::min(c.grip2, along * along)));
+            btScalar limit =
+                std::sqrt(std::max(btScalar(0), c.grip * c.grip - std::min(c.grip2, along * along)));
             btScalar vs = rb.getVelocityInLocalPoint(c.r).dot(c.side);
             old = c.jSide;
-            c.jSide = std::clamp(old - vs * c.massSide, -limit, limit);
+            const btScalar soft = 1 / (1 / std::max(c.massSide, btScalar(1e-6)) + c.cfm);
+            c.jSide = std::clamp(old - (vs + old * c.cfm) * soft, -limit, limit);
             if (c.jSide != old) rb.applyImpulse(c.side * (c.jSide - old), c.r);
         }
     }
 
-    // Spin from the rolling speed at the contact.
+    // Spin from the rolling speed at the contact (an unloaded wheel keeps its spin).
     for (auto& slot : e.wheels) {
         WheelCollider& w = *slot.wheel;
         const btScalar steer = w.steerAngle * kDeg2Rad;
         btVector3 heading = basis * btVector3(std::sin(steer), 0, std::cos(steer));
         const btScalar radius = std::max(1e-3f, w.desc_.radius);
         btScalar v = w.grounded_ ? rb.getVelocityInLocalPoint(toBt(w.centre_) - com).dot(heading) : 0;
+        // A brake stronger than the tyre's grip locks the wheel: it slides, not spins.
+        if (w.grounded_ && w.brakeTorque / radius >= w.desc_.forwardFriction * w.load_) v = 0;
         w.rpm_ = float(v / (2 * SIMD_PI * radius) * 60);
         w.spin_ = std::fmod(w.spin_ + float(v / radius * h), 2 * kPi);
     }
@@ -149,7 +166,8 @@ void WheelSolver::writePoses(Entry& e) {
         const btVector3 hard = T * slot.hardPoint;
         const btScalar hang = w.desc_.suspensionDistance - w.compression_;
         w.centre_ = fromBt(hard - up * hang);
-        w.rotation_ = bodyRot * AngleAxis(w.steerAngle, Vec3(0, 1, 0)) * AngleAxis(w.spin_ * kRad2Deg, Vec3(1, 0, 0));
+        w.rotation_ =
+            bodyRot * AngleAxis(w.steerAngle, Vec3(0, 1, 0)) * AngleAxis(w.spin_ * kRad2Deg, Vec3(1, 0, 0));
         w.poseValid_ = true;
     }
 }

@@ -723,16 +723,41 @@ void GLRenderer::drawCamera(Camera& cam, int vx, int vy, int vw, int vh) {
     Mat4 viewProj = proj * view;
     const AtmosphereSettings& air = scene_.air;
     glDepthMask(GL_TRUE);
-    if (cam.clear == CameraClear::DepthOnly) {
+    bool sky = cam.clear == CameraClear::Sky && scene_.hasAtmosphere;
+    if (cam.clear == CameraClear::DepthOnly || sky) {
         glClear(GL_DEPTH_BUFFER_BIT);
-    } else if (cam.clear == CameraClear::SolidColor || !scene_.hasAtmosphere) {
+    } else {
         glClearColor(cam.background.r, cam.background.g, cam.background.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);  // the mirrored camera space, see Camera.h
+    setFrameUniforms(cam, viewProj);
+
+    Frustum f = Frustum::fromMatrix(viewProj);
+    Vec3 eye = cam.transform().position();
+    std::vector<const RenderItem*> opaque, blended;
+    for (const RenderItem& it : scene_.items) {
+        if (!f.sphereVisible(it.center, it.radius)) {
+            ++stats_.objectsCulled;
+            continue;
+        }
+        ++stats_.objectsDrawn;
+        (it.renderer->material.blend == BlendMode::Opaque ? opaque : blended).push_back(&it);
+    }
+    // Near things first: the software rasteriser then skips most hidden pixels early.
+    auto nearFirst = [&](const RenderItem* a, const RenderItem* b) {
+        return glm::length(a->center - eye) - a->radius < glm::length(b->center - eye) - b->radius;
+    };
+    std::sort(opaque.begin(), opaque.end(), nearFirst);
+    glDisable(GL_BLEND);
+    for (const RenderItem* it : opaque) drawItem(*it);
+    if (sky) {
+        // The sky goes in after the opaque pass, at the far plane, so it only shades the
+        // pixels nothing covered.
         glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
         glUseProgram(skyProg_);
         Mat4 inv = glm::inverse(viewProj);
         glUniformMatrix4fv(glGetUniformLocation(skyProg_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
@@ -747,30 +772,10 @@ void GLRenderer::drawCamera(Camera& cam, int vx, int vy, int vw, int vh) {
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glDepthMask(GL_TRUE);
-    }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glFrontFace(GL_CW);  // the mirrored camera space, see Camera.h
-    setFrameUniforms(cam, viewProj);
-
-    Frustum f = Frustum::fromMatrix(viewProj);
-    std::vector<const RenderItem*> blended;
-    glDisable(GL_BLEND);
-    for (const RenderItem& it : scene_.items) {
-        if (!f.sphereVisible(it.center, it.radius)) {
-            ++stats_.objectsCulled;
-            continue;
-        }
-        ++stats_.objectsDrawn;
-        if (it.renderer->material.blend != BlendMode::Opaque) {
-            blended.push_back(&it);
-            continue;
-        }
-        drawItem(it);
+        glUseProgram(meshProg_);
     }
     drawConfetti(viewProj);
     if (!blended.empty()) {
-        Vec3 eye = cam.transform().position();
         std::sort(blended.begin(), blended.end(), [&](const RenderItem* a, const RenderItem* b) {
             return glm::length(a->center - eye) > glm::length(b->center - eye);
         });

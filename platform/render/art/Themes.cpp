@@ -41,10 +41,10 @@ ThemeLook makeEvening() {
     t.air.fogStart = 60.f, t.air.fogEnd = 300.f;
     t.air.ambientSky = rgbHex(0x8C86C8);
     t.air.ambientGround = rgbHex(0x6A5248);
-    t.air.ambientIntensity = 0.55f;
+    t.air.ambientIntensity = 0.65f;
     t.sunColor = rgbHex(0xFFB074);
-    t.sunIntensity = 1.0f;
-    t.sunEuler = {16.f, -60.f, 0.f};
+    t.sunIntensity = 1.05f;
+    t.sunEuler = {18.f, 25.f, 0.f};  // low, from behind the driver's usual view: long shadows ahead
     t.shadowStrength = 0.55f;
     t.asphalt = rgbHex(0x4C4F58);
     t.paint = rgbHex(0xFFF1D6);

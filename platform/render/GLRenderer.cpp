@@ -534,6 +534,13 @@ GpuMesh& GLRenderer::meshFor(const Mesh& m) {
     GpuMesh& g = it->second;
     g.lastUsed = frame_;
     if (!fresh) return g;
+    // A hand-made mesh with a stray index would have the GPU read past its buffer.
+    for (uint32_t i : m.indices)
+        if (i >= m.vertices.size()) {
+            logError("GL renderer: mesh '%s' has index %u past its %zu vertices; not drawn", m.name.c_str(),
+                     i, m.vertices.size());
+            return g;
+        }
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
@@ -681,6 +688,7 @@ void GLRenderer::drawShadowPass(const Camera& cam, float aspect) {
         if (!mr.castShadows || mr.material.blend != BlendMode::Opaque) continue;
         if (!f.sphereVisible(it.center, it.radius)) continue;
         GpuMesh& g = meshFor(*it.mesh);
+        if (g.count == 0) continue;
         glUniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(it.model));
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
@@ -795,6 +803,8 @@ void GLRenderer::drawCamera(Camera& cam, int vx, int vy, int vw, int vh) {
 }
 
 void GLRenderer::drawItem(const RenderItem& it) {
+    GpuMesh& g = meshFor(*it.mesh);
+    if (g.count == 0) return;
     const Material& m = it.renderer->material;
     if (m.doubleSided)
         glDisable(GL_CULL_FACE);
@@ -818,7 +828,6 @@ void GLRenderer::drawItem(const RenderItem& it) {
     } else {
         glUniform1i(U("uTextured"), 0);
     }
-    GpuMesh& g = meshFor(*it.mesh);
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;

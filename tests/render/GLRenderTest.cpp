@@ -1,5 +1,6 @@
 // Pictures drawn by the GL renderer off-screen, read back and checked by colour at the
 // places where each thing must show. BP_SHOT_DIR, when set, keeps the PNGs for a look.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -296,6 +297,37 @@ TEST(GLRender, TextureLimitShrinksSceneTextures) {
     EXPECT_GT(spread(0), 0.6f);
     EXPECT_LT(spread(2), 0.1f);
     EXPECT_GT(spread(0), 0.6f);  // and back when the limit is lifted
+}
+
+// What the renderer is handed may be wrong: a hand-made mesh with a stray index is
+// refused with an error naming it (the rest still draws), and a screenshot that cannot
+// be written says so and names the file, keeping the picture in memory.
+TEST(GLRender, BadMeshesAndUnwritableShotsAreReported) {
+    GLFixture fx(320, 240);
+    BP_REQUIRE_GL(fx);
+    auto broken = std::make_shared<Mesh>();
+    broken->name = "broken_cone";
+    broken->vertices.resize(3);
+    broken->indices = {0, 1, 7};
+    broken->recalculateBounds();
+    place(fx.w.world, broken, {0, 0, 5});
+    place(fx.w.world, boxMesh({1, 1, 1}, rgbHex(0xFF0000)), {0, 0, 5}, unlit());
+    Camera& cam = fx.camera({0, 0, 0}, {0, 0, 5});
+    cam.clear = CameraClear::SolidColor;
+    Log::get().clearRecent();
+    std::string path = "/nonexistent-dir/shot.png";
+    fx.renderer->requestScreenshot(path);
+    fx.w.frames(1);
+    auto lines = Log::get().peekRecent();
+    auto mentions = [&](const std::string& what) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(what) != std::string::npos; });
+    };
+    EXPECT_TRUE(mentions("broken_cone"));
+    EXPECT_TRUE(mentions(path));
+    EXPECT_TRUE(fx.renderer->lastScreenshotFailed());
+    EXPECT_EQ(fx.renderer->screenshotsWritten(), 0);
+    EXPECT_GT(fx.renderer->lastCapture().get(160, 120).r, 0.9f);  // the box drew all the same
 }
 
 }  // namespace

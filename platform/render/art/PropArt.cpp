@@ -4,7 +4,9 @@
 #include <map>
 
 #include "core/Log.h"
+#include "render/GlowPulse.h"
 #include "render/MeshRenderer.h"
+#include "render/art/GroundArt.h"
 
 namespace bp::art {
 
@@ -227,6 +229,13 @@ const std::map<std::string, Builder, std::less<>>& registry() {
              return PropMeshes{b.build("lamp"), plain(0.3f), g.build("lamp_glow"),
                                glowMaterial(Color(1.f), p.lampsLit ? 1.4f : 0.25f)};
          }},
+        {"bay",
+         [](const PropParams& p) {
+             MeshBuilder solid, glow;
+             buildParkingBay(solid, glow, {3.8f, p.length > 0 ? p.length : 12.5f});
+             Material m = bayMaterial(p.color.a > 0 ? p.color : rgbHex(0x18E0FF));
+             return PropMeshes{solid.build("bay_sign"), plain(0.3f), glow.build("bay_glow"), m};
+         }},
         {"container",
          [](const PropParams& p) {
              static const Color paints[] = {rgbHex(0xD84315), rgbHex(0x1565C0), rgbHex(0x2E7D32),
@@ -266,6 +275,11 @@ bool attachProp(GameObject& object, std::string_view shape, const PropParams& pa
         g.mesh = p.glow;
         g.material = p.glowMaterial;
         g.castShadows = false;
+        if (shape == "bay") {  // the target breathes, so it reads as the goal at a glance
+            auto& pulse = object.addComponent<GlowPulse>();
+            pulse.low = p.glowMaterial.emissiveStrength * 0.6f;
+            pulse.high = p.glowMaterial.emissiveStrength * 1.3f;
+        }
     }
     return true;
 }

@@ -49,7 +49,8 @@ struct PropMeshes {
     Material glowMaterial;
 };
 
-// Known names: cone, barrier, bollard, car, wall, kerb, tree, lamp, container.
+// Known names: cone, barrier, bollard, car, wall, kerb, tree, lamp, container, and bay
+// (the target: `length` along Z, `color` for the glow; attachProp adds its pulse).
 // Unknown names log a warning and give an empty result.
 PropMeshes makeProp(std::string_view shape, const PropParams& params = {});
 std::vector<std::string> propNames();

@@ -1,8 +1,9 @@
 // An off-screen window and GL renderer on a TestWorld, for the rendering tests. Runs
 // under SDL's offscreen video driver (set by the test's environment) on Mesa's software
-// renderer; when no GL 3.3 context can be had the tests skip instead of failing.
+// renderer.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -49,7 +50,12 @@ struct GLFixture {
     }
 };
 
-#define BP_REQUIRE_GL(fx) \
-    if (!(fx).ok()) GTEST_SKIP() << "no OpenGL 3.3 context (SDL_VIDEODRIVER=offscreen?)"
+// Run by hand without a video driver chosen, the GL tests skip; under CTest (which sets
+// the offscreen driver) a missing context is a failure, so a broken CI cannot pass.
+#define BP_REQUIRE_GL(fx)                                                                   \
+    if (!(fx).ok()) {                                                                       \
+        if (std::getenv("SDL_VIDEODRIVER")) FAIL() << "no OpenGL 3.3 context, see the log"; \
+        GTEST_SKIP() << "no OpenGL 3.3 context (set SDL_VIDEODRIVER=offscreen)";            \
+    }
 
 }  // namespace bp::test

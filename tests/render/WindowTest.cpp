@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "TestWorld.h"
 #include "render/Window.h"
 
@@ -12,7 +14,10 @@ namespace {
 TEST(Window, OpensWithAFramebufferAndTakesItsOwnEvents) {
     Log::get().setEcho(false);
     auto win = Window::open({.width = 640, .height = 360, .hidden = true, .vsync = false});
-    if (!win) GTEST_SKIP() << "no video driver with OpenGL 3.3 (SDL_VIDEODRIVER=offscreen?)";
+    if (!win) {
+        if (std::getenv("SDL_VIDEODRIVER")) FAIL() << "no window with OpenGL 3.3, see the log";
+        GTEST_SKIP() << "no video driver chosen (set SDL_VIDEODRIVER=offscreen)";
+    }
     ASSERT_NE(win->sdl(), nullptr);
     Vec2 points = win->sizeInPoints(), pixels = win->drawableSize();
     EXPECT_EQ(points, Vec2(640, 360));

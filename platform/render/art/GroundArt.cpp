@@ -136,4 +136,29 @@ Material bayMaterial(Color color) {
     return m;
 }
 
+BitmapPtr lightPoolTexture() {
+    static BitmapPtr tex = [] {
+        const int n = 64;
+        auto bm = std::make_shared<Bitmap>(n, n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                Vec2 d = (Vec2(float(x), float(y)) + 0.5f) / float(n) * 2.f - 1.f;
+                float a = Clamp01(1.f - glm::length(d));
+                bm->set(x, y, Color(1.f, 1.f, 1.f, a * a));
+            }
+        return BitmapPtr(bm);
+    }();
+    return tex;
+}
+
+Material lightPoolMaterial(Color color, float strength) {
+    Material m;
+    m.baseColor = withAlpha(color, Clamp01(strength));
+    m.texture = lightPoolTexture();
+    m.unlit = true;
+    m.blend = BlendMode::Additive;
+    m.specular = 0.f;
+    return m;
+}
+
 }  // namespace bp::art

@@ -31,4 +31,9 @@ void buildParkingBay(MeshBuilder& solid, MeshBuilder& glow, Vec2 size = {3.6f, 1
 void buildLetterP(MeshBuilder& b, Vec3 center, float height, float stroke);
 Material bayMaterial(Color color = rgbHex(0x18E0FF));
 
+// A soft round spot (white, alpha falling to 0 at the rim) for light pools on the ground.
+BitmapPtr lightPoolTexture();
+// Additive, unlit: `color` light of `strength` spread by the pool texture.
+Material lightPoolMaterial(Color color, float strength = 0.5f);
+
 }  // namespace bp::art

@@ -171,7 +171,10 @@ Material plain(float specular = 0.15f) {
 }
 
 PropMeshes one(MeshBuilder& b, const char* name, Material m) {
-    return {b.build(name), m, nullptr, {}};
+    PropMeshes out;
+    out.mesh = b.build(name);
+    out.material = m;
+    return out;
 }
 
 const std::map<std::string, Builder, std::less<>>& registry() {
@@ -226,15 +229,30 @@ const std::map<std::string, Builder, std::less<>>& registry() {
          [](const PropParams& p) {
              MeshBuilder b, g;
              buildLampPost(b, g, p.height > 0 ? p.height : 6.f);
-             return PropMeshes{b.build("lamp"), plain(0.3f), g.build("lamp_glow"),
-                               glowMaterial(Color(1.f), p.lampsLit ? 1.4f : 0.25f)};
+             PropMeshes out;
+             out.mesh = b.build("lamp");
+             out.material = plain(0.3f);
+             out.glow = g.build("lamp_glow");
+             out.glowMaterial = glowMaterial(Color(1.f), p.lampsLit ? 1.4f : 0.25f);
+             if (p.lampsLit) {
+                 MeshBuilder pool;
+                 pool.quadXZ({0, 0.03f, 2.5f}, {13.f, 13.f});  // the head leans out over the lot
+                 out.pool = pool.build("lamp_pool");
+                 out.poolMaterial = lightPoolMaterial(rgbHex(0xFFC87A), 0.65f);
+             }
+             return out;
          }},
         {"bay",
          [](const PropParams& p) {
              MeshBuilder solid, glow;
              buildParkingBay(solid, glow, {3.8f, p.length > 0 ? p.length : 12.5f});
              Material m = bayMaterial(p.color.a > 0 ? p.color : rgbHex(0x18E0FF));
-             return PropMeshes{solid.build("bay_sign"), plain(0.3f), glow.build("bay_glow"), m};
+             PropMeshes out;
+             out.mesh = solid.build("bay_sign");
+             out.material = plain(0.3f);
+             out.glow = glow.build("bay_glow");
+             out.glowMaterial = m;
+             return out;
          }},
         {"container",
          [](const PropParams& p) {
@@ -280,6 +298,13 @@ bool attachProp(GameObject& object, std::string_view shape, const PropParams& pa
             pulse.low = p.glowMaterial.emissiveStrength * 0.6f;
             pulse.high = p.glowMaterial.emissiveStrength * 1.3f;
         }
+    }
+    if (p.pool) {
+        auto& pool = object.addComponent<MeshRenderer>();
+        pool.mesh = p.pool;
+        pool.material = p.poolMaterial;
+        pool.castShadows = false;
+        pool.receiveShadows = false;
     }
     return true;
 }

@@ -47,6 +47,8 @@ struct PropMeshes {
     Material material;
     MeshPtr glow;  // may be null
     Material glowMaterial;
+    MeshPtr pool;  // light a lit lamp throws on the ground; may be null
+    Material poolMaterial;
 };
 
 // Known names: cone, barrier, bollard, car, wall, kerb, tree, lamp, container, and bay

@@ -76,6 +76,7 @@ uniform float uShadowStrength;
 uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
+uniform int uShadowTaps;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 uniform vec3 uCamPos;
@@ -88,6 +89,9 @@ float shadowAt(vec3 n) {
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, uSunDir), 0.0, 1.0);
     float bias = uShadowTexel * (0.6 + 2.0 * slope);
+    // The comparison is filtered by the hardware (2x2); the higher levels add three more
+    // taps for softer edges.
+    if (uShadowTaps < 4) return texture(uShadowMap, vec3(p.xy, p.z - bias));
     float s = 0.0;
     for (int i = 0; i < 4; ++i) {
         vec2 o = vec2(float(i & 1), float(i >> 1)) - 0.5;
@@ -709,6 +713,7 @@ void GLRenderer::setFrameUniforms(const Camera& cam, const Mat4& viewProj) {
     glUniform1f(U("uShadowStrength"), sun ? Clamp01(sun->shadowStrength) : 0.f);
     glUniform1i(U("uShadows"), shadowReady_ ? 1 : 0);
     glUniform1f(U("uShadowTexel"), shadowSize_ > 0 ? 1.f / float(shadowSize_) : 0.f);
+    glUniform1i(U("uShadowTaps"), qualityLevel() >= 4 ? 4 : 1);
     Vec3 amb = Vec3(std::max(air.ambientIntensity, 0.f));
     glUniform3fv(U("uAmbSky"), 1, glm::value_ptr(toLinear(air.ambientSky) * amb));
     glUniform3fv(U("uAmbGround"), 1, glm::value_ptr(toLinear(air.ambientGround) * amb));

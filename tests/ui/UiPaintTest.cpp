@@ -5,6 +5,7 @@
 #include "UiFixture.h"
 #include "render/Draw2D.h"
 #include "render/Icons.h"
+#include "render/NullRenderer.h"
 #include "ui/UiKit.h"
 #include "ui/UiRenderer.h"
 
@@ -242,6 +243,28 @@ TEST(UiDrawList, OutlivesTheObjectsItWasBuiltFrom) {
     EXPECT_EQ(s.ui.drawList().commands[0].text, "A label long enough to live on the heap, not inside the string");
     s.frame();
     EXPECT_TRUE(s.ui.drawList().commands.empty());
+}
+
+TEST(UiRendererHook, PaintsAtPresentTimeFollowsTheDrawableAndLetsGo) {
+    UiFixture s;  // laid out for 1920 x 1080 until the renderer says otherwise
+    auto renderer = createNullRenderer({1280.f, 720.f});
+    renderer->install(s.w.world);
+    s.panel("Panel", {960.f, 540.f}, {400.f, 200.f});
+    {
+        UiRenderer painter;
+        painter.attach(*renderer, s.ui);
+        EXPECT_TRUE(painter.attached());
+        s.frame();
+        EXPECT_GT(renderer->stats().batches2D, 0);
+        EXPECT_EQ(s.ui.screenSize(), Vec2(1280.f, 720.f));
+        s.frame();
+        // The second frame is laid out for the window: the panel centred on it.
+        ASSERT_FALSE(s.ui.drawList().commands.empty());
+        EXPECT_EQ(s.ui.drawList().commands[0].center, Vec2(640.f, 360.f));
+    }  // the painter goes: nothing may call it any more
+    s.frame();
+    EXPECT_EQ(renderer->stats().batches2D, 0);
+    renderer->uninstall(s.w.world);
 }
 
 }  // namespace

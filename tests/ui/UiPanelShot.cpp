@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<bp::Window> window;
     std::unique_ptr<bp::RenderSystem> renderer;
     if (!soft) {
-        window = bp::Window::open({.title = "ui panel", .width = dims[0], .height = dims[1], .hidden = true,
-                                   .vsync = false});
+        window = bp::Window::open(
+            {.title = "ui panel", .width = dims[0], .height = dims[1], .hidden = true, .vsync = false});
         if (window) renderer = bp::createGLRenderer(*window);
         if (!renderer) std::fprintf(stderr, "no GL 3.3 context: drawing in software\n");
     }

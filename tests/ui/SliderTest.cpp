@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "ui/EventTrigger.h"
 
 namespace bp::test {
 namespace {
@@ -102,6 +103,18 @@ TEST(SliderDrag, FillAndHandleFollowTheValue) {
     EXPECT_NEAR(fill.c[2].y, 560.f, 0.01f);
     EXPECT_NEAR(handle.center().x, 860.f, 0.01f);
     EXPECT_NEAR(handle.c[2].y - handle.c[0].y, 50.f, 0.01f);  // track height plus its own 10
+}
+
+TEST(SliderDrag, ForwardedThroughAnEventTriggerItStillMovesBelowTheDragThreshold) {
+    SliderScene s;
+    // A big touch area elsewhere that drives the slider.
+    GameObject& pad = s.panel("Pad", {960.f, 200.f}, {1000.f, 200.f});
+    pad.addComponent<EventTrigger>().target = s.slider;
+    s.input.touchDown(0, {860.f, 200.f});
+    s.frame();
+    s.input.touchMove(0, {864.f, 200.f});
+    s.frame();
+    EXPECT_EQ(s.takeLog(), (std::vector<std::string>{"value:0.250", "value:0.260"}));
 }
 
 TEST(SliderDrag, NotInteractableTakesThePointerButKeepsItsValue) {

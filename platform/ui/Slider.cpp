@@ -17,15 +17,18 @@ float Slider::clampValue(float v) const {
 
 float Slider::normalizedValue() const {
     float span = maxValue - minValue;
-    return span == 0.f ? 0.f : Clamp01((value_ - minValue) / span);
+    return span == 0.f ? 0.f : Clamp01((value() - minValue) / span);
 }
 
 void Slider::setValue(float v) {
     float nv = clampValue(v);
-    if (nv == value_) return;
+    if (nv == value()) {
+        value_ = nv;
+        return;
+    }
     value_ = nv;
     updateVisuals();
-    invokeAll(onValueChanged, gameObject().path(), OpArg::ofFloat(value_));
+    invokeAll(onValueChanged, gameObject().path(), OpArg::ofFloat(nv));
 }
 
 void Slider::setValueWithoutNotify(float v) {
@@ -37,7 +40,7 @@ float Slider::valueAtScreenPoint(Vec2 screen) const {
     const RectTransform* rt = gameObject().getComponent<RectTransform>();
     Affine2 f;
     Vec2 mn, mx;
-    if (!rt || !rt->screenFrame(f, mn, mx) || mx.x <= mn.x) return value_;
+    if (!rt || !rt->screenFrame(f, mn, mx) || mx.x <= mn.x) return value();
     Vec2 local = f.inverse().apply(screen);
     float t = Clamp01((local.x - mn.x) / (mx.x - mn.x));
     return clampValue(minValue + t * (maxValue - minValue));

@@ -22,7 +22,8 @@ public:
     Ref<RectTransform> handleRect;
     std::vector<UiBinding> onValueChanged;
 
-    float value() const { return value_; }
+    // Always inside [minValue, maxValue], even before the first set.
+    float value() const { return clampValue(value_); }
     float normalizedValue() const;
     // Clamps (and rounds for wholeNumbers); runs the bindings when the value changed.
     void setValue(float v);

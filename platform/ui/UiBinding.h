@@ -18,6 +18,11 @@ struct UiBinding {
     std::string op;
     OpArg arg;
 
+    UiBinding() = default;
+    // {menu, "PlayBtnClick"} or {cars, "ToogleAccelerate", OpArg::ofInt(1)}.
+    UiBinding(Ref<Component> t, std::string operation, OpArg a = {})
+        : target(std::move(t)), op(std::move(operation)), arg(a) {}
+
     // "Class.Operation" from the target's class; "<missing>.Operation" once it is gone.
     std::string call() const;
     // call() plus the argument when there is one: "CarsController.ToogleAccelerate(1)".

@@ -1,11 +1,14 @@
 // The UI's place in the frame, its draw list and what automation can ask of it.
 #include "ui/UiSystem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "input/Input.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
+#include "ui/RectTransform.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 
@@ -101,11 +104,31 @@ void UiSystem::buildDrawList(const UiFrame& frame, UiDrawList& out) const {
         Color tint;
         UiDrawCommand::State state;
     };
+    // One pass sorts the components into graphics and widgets (casts dominate the cost).
+    struct Drawn {
+        const UiElement* element;
+        const Graphic* graphic;
+    };
+    std::vector<Drawn> drawn;
     std::vector<Look> looks;
     std::vector<PressScale> pressed;
+    drawn.reserve(frame.elements.size());
     for (const UiElement& e : frame.elements)
         for (const auto& c : e.object->components()) {
-            auto* s = dynamic_cast<Selectable*>(c.get());
+            const std::type_info& type = typeid(*c);
+            if (type == typeid(RectTransform)) continue;
+            if (type == typeid(Image) || type == typeid(Text)) {
+                auto* g = static_cast<const Graphic*>(c.get());
+                if (g->enabled()) drawn.push_back({&e, g});
+                continue;
+            }
+            if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
+                if (g->enabled()) drawn.push_back({&e, g});
+                continue;
+            }
+            auto* s = type == typeid(Button)   ? static_cast<Button*>(c.get())
+                      : type == typeid(Slider) ? static_cast<Slider*>(c.get())
+                                               : dynamic_cast<Selectable*>(c.get());
             if (!s || !s->enabled()) continue;
             bool down = s->isPressed() && s->IsInteractable();
             auto state = !s->IsInteractable() ? UiDrawCommand::State::Disabled
@@ -114,10 +137,11 @@ void UiSystem::buildDrawList(const UiFrame& frame, UiDrawList& out) const {
             if (const Graphic* g = s->graphic()) looks.push_back({g, s->currentTint(), state});
             if (down && s->pressedScale != 1.f) pressed.push_back({e.object, e.quad.center(), s->pressedScale});
         }
+    std::sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.graphic < b.graphic; });
     auto lookOf = [&](const Graphic* g) {
-        for (const Look& l : looks)
-            if (l.graphic == g) return l;
-        return Look{g, Color(1.f), UiDrawCommand::State::Normal};
+        auto it = std::lower_bound(looks.begin(), looks.end(), g,
+                                   [](const Look& l, const Graphic* key) { return l.graphic < key; });
+        return it != looks.end() && it->graphic == g ? *it : Look{g, Color(1.f), UiDrawCommand::State::Normal};
     };
     // The quad after the push-in of every pressed widget at or above the element.
     auto pressedQuad = [&](const UiElement& e, float& scale) {
@@ -133,52 +157,63 @@ void UiSystem::buildDrawList(const UiFrame& frame, UiDrawList& out) const {
         return q;
     };
 
-    for (const UiElement& e : frame.elements) {
-        float press = 1.f;
-        Quad quad = pressedQuad(e, press);
-        float k = unitScale(e) * press;
-        for (const auto& comp : e.object->components()) {
-            auto* g = dynamic_cast<Graphic*>(comp.get());
-            if (!g || !g->enabled()) continue;
-            Look look = lookOf(g);
-            UiDrawCommand c;
-            geometry(quad, c);
-            c.state = look.state;
-            c.color = g->color * look.tint;
-            if (c.color.w <= 0.f) continue;
-            if (auto* img = dynamic_cast<Image*>(g)) {
-                c.kind = UiDrawCommand::Kind::Panel;
-                c.sprite = img->sprite;
-                c.cornerRadius = img->cornerRadius * k;
-                c.preserveAspect = img->preserveAspect;
-                c.borderPx = img->borderWidth * k;
-                c.borderColor = img->borderColor * Vec4(1.f, 1.f, 1.f, look.tint.w);
-                c.shadow = img->shadow;
-                c.shadowColor = img->shadowColor * Vec4(1.f, 1.f, 1.f, look.tint.w);
-                // A pressed button sits closer to the page: its shadow shrinks.
-                float lift = look.state == UiDrawCommand::State::Pressed ? 0.4f : 1.f;
-                c.shadowOffsetPx = img->shadowOffset * k * lift;
-                c.shadowBlurPx = img->shadowBlur * k * (0.5f + 0.5f * lift);
-                c.gloss = img->gloss;
-            } else if (auto* txt = dynamic_cast<Text*>(g)) {
-                if (txt->text.empty()) continue;
-                c.kind = UiDrawCommand::Kind::Text;
-                c.text = txt->text;
-                c.fontPx = txt->fontSize * k;
-                c.alignment = txt->alignment;
-                c.bold = txt->bold;
-                c.wrap = txt->wrap;
-                c.outline = txt->outline;
-                c.outlineColor = txt->outlineColor;
-                c.outlinePx = txt->outlineWidth * k;
-                c.shadow = txt->shadow;
-                c.shadowColor = txt->shadowColor;
-                c.shadowOffsetPx = txt->shadowOffset * k;
-            } else {
-                continue;
-            }
-            out.commands.push_back(std::move(c));
+    const UiElement* last = nullptr;
+    Quad quad;
+    float k = 1.f;
+    for (const Drawn& d : drawn) {
+        const UiElement& e = *d.element;
+        if (&e != last) {
+            float press = 1.f;
+            quad = pressedQuad(e, press);
+            k = unitScale(e) * press;
+            last = &e;
         }
+        const Graphic* g = d.graphic;
+        Look look = lookOf(g);
+        UiDrawCommand c;
+        geometry(quad, c);
+        c.state = look.state;
+        c.color = g->color * look.tint;
+        if (c.color.w <= 0.f) continue;
+        // Exact types first: a failed dynamic_cast walks the whole hierarchy.
+        const Image* img = typeid(*g) == typeid(Image) ? static_cast<const Image*>(g) : nullptr;
+        const Text* txt = typeid(*g) == typeid(Text) ? static_cast<const Text*>(g) : nullptr;
+        if (!img && !txt) {
+            img = dynamic_cast<const Image*>(g);
+            txt = dynamic_cast<const Text*>(g);
+        }
+        if (img) {
+            c.kind = UiDrawCommand::Kind::Panel;
+            c.sprite = img->sprite;
+            c.cornerRadius = img->cornerRadius * k;
+            c.preserveAspect = img->preserveAspect;
+            c.borderPx = img->borderWidth * k;
+            c.borderColor = img->borderColor * Vec4(1.f, 1.f, 1.f, look.tint.w);
+            c.shadow = img->shadow;
+            c.shadowColor = img->shadowColor * Vec4(1.f, 1.f, 1.f, look.tint.w);
+            // A pressed button sits closer to the page: its shadow shrinks.
+            float lift = look.state == UiDrawCommand::State::Pressed ? 0.4f : 1.f;
+            c.shadowOffsetPx = img->shadowOffset * k * lift;
+            c.shadowBlurPx = img->shadowBlur * k * (0.5f + 0.5f * lift);
+            c.gloss = img->gloss;
+        } else if (txt) {
+            if (txt->text.empty()) continue;
+            c.kind = UiDrawCommand::Kind::Text;
+            c.text = txt->text;
+            c.fontPx = txt->fontSize * k;
+            c.alignment = txt->alignment;
+            c.bold = txt->bold;
+            c.wrap = txt->wrap;
+            c.outline = txt->outline;
+            c.outlineColor = txt->outlineColor;
+            c.outlinePx = txt->outlineWidth * k;
+            c.shadow = txt->shadow;
+            c.shadowColor = txt->shadowColor;
+            c.shadowOffsetPx = txt->shadowOffset * k;
+        } else {
+            continue;
+        }
+        out.commands.push_back(std::move(c));
     }
 }
 

@@ -27,9 +27,12 @@ struct LevelScreen {
                                                     {.position = {0.f, -40.f}, .size = {1600.f, 820.f}},
                                                     bp::Vec2(170.f), bp::Vec2(26.f), 8);
         for (int i = 0; i < cells; ++i) {
-            bp::Button& cell = bp::UiKit::button(grid.gameObject(), std::to_string(i), {}, "", bp::UiColors::kBlue);
-            bp::UiKit::label(cell.gameObject(), "LvlNo", {.size = {150.f, 80.f}}, std::to_string(i + 1), 64.f);
-            bp::UiKit::icon(cell.gameObject(), "StatusIcon", {.anchor = {1.f, 0.f}, .size = bp::Vec2(56.f)}, "lock");
+            bp::Button& cell =
+                bp::UiKit::button(grid.gameObject(), std::to_string(i), {}, "", bp::UiColors::kBlue);
+            bp::UiKit::label(cell.gameObject(), "LvlNo", {.size = {150.f, 80.f}}, std::to_string(i + 1),
+                             64.f);
+            bp::UiKit::icon(cell.gameObject(), "StatusIcon", {.anchor = {1.f, 0.f}, .size = bp::Vec2(56.f)},
+                            "lock");
         }
         world.frame(1.f / 60.f);
     }

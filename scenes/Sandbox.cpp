@@ -54,31 +54,33 @@ void buildControls(World& world, SandboxControls& controls) {
     canvasObj.addComponent<Canvas>();
     // Pedals bottom-right, steering bottom-left, the direction switch above the pedals:
     // the usual thumbs-on-the-corners layout of a phone held sideways.
-    Button& accel = UiKit::iconButton(canvasObj, "Accelerator",
-                                      {.anchor = {1.f, 0.f}, .position = {-170.f, 190.f}, .size = {230.f, 230.f}},
-                                      "pedal_accelerator", UiColors::kGreen);
+    Button& accel = UiKit::iconButton(
+        canvasObj, "Accelerator", {.anchor = {1.f, 0.f}, .position = {-170.f, 190.f}, .size = {230.f, 230.f}},
+        "pedal_accelerator", UiColors::kGreen);
     holdButton(accel, controls, "Accelerate");
-    Button& brake = UiKit::iconButton(canvasObj, "Brake",
-                                      {.anchor = {1.f, 0.f}, .position = {-430.f, 150.f}, .size = {190.f, 190.f}},
-                                      "pedal_brake", UiColors::kRed);
+    Button& brake = UiKit::iconButton(
+        canvasObj, "Brake", {.anchor = {1.f, 0.f}, .position = {-430.f, 150.f}, .size = {190.f, 190.f}},
+        "pedal_brake", UiColors::kRed);
     holdButton(brake, controls, "Brake");
-    Button& left = UiKit::iconButton(canvasObj, "SteerLeft",
-                                     {.anchor = {0.f, 0.f}, .position = {150.f, 160.f}, .size = {200.f, 200.f}},
-                                     "arrow_left", UiColors::kBlue);
+    Button& left = UiKit::iconButton(
+        canvasObj, "SteerLeft", {.anchor = {0.f, 0.f}, .position = {150.f, 160.f}, .size = {200.f, 200.f}},
+        "arrow_left", UiColors::kBlue);
     holdButton(left, controls, "SteerLeft");
-    Button& right = UiKit::iconButton(canvasObj, "SteerRight",
-                                      {.anchor = {0.f, 0.f}, .position = {390.f, 160.f}, .size = {200.f, 200.f}},
-                                      "arrow_right", UiColors::kBlue);
+    Button& right = UiKit::iconButton(
+        canvasObj, "SteerRight", {.anchor = {0.f, 0.f}, .position = {390.f, 160.f}, .size = {200.f, 200.f}},
+        "arrow_right", UiColors::kBlue);
     holdButton(right, controls, "SteerRight");
-    Button& dir = UiKit::iconButton(canvasObj, "Direction",
-                                    {.anchor = {1.f, 0.f}, .position = {-170.f, 420.f}, .size = {140.f, 140.f}},
-                                    "gear_r", UiColors::kOrange);
+    Button& dir = UiKit::iconButton(
+        canvasObj, "Direction", {.anchor = {1.f, 0.f}, .position = {-170.f, 420.f}, .size = {140.f, 140.f}},
+        "gear_r", UiColors::kOrange);
     dir.onClick.push_back({&controls, "ToggleDirection", OpArg{}});
 }
 
 }  // namespace
 
-void buildSandbox(World& world) { buildSandbox(world, SandboxOptions{}); }
+void buildSandbox(World& world) {
+    buildSandbox(world, SandboxOptions{});
+}
 
 void buildSandbox(World& world, const SandboxOptions& options) {
     World::BuildScope scope(world);

@@ -9,7 +9,7 @@ namespace bp {
 
 class SandboxBay : public Component {
     BP_COMPONENT(SandboxBay)
-public:
+  public:
     Ref<ConfettiEmitter> confetti;
     void OnTriggerEnter(GameObject& other) override;
     void remapRefs(const CloneMap& map) override { map.apply(confetti); }

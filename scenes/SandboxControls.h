@@ -14,7 +14,7 @@ class SandboxControls : public Component {
     BP_OPS(SandboxControls, BP_OP_INT(SandboxControls, Accelerate), BP_OP_INT(SandboxControls, Brake),
            BP_OP_INT(SandboxControls, SteerLeft), BP_OP_INT(SandboxControls, SteerRight),
            BP_OP(SandboxControls, ToggleDirection))
-public:
+  public:
     Ref<VehicelController> bus;
 
     // 1 while held, 0 on release (pointer-down and pointer-up bindings).
@@ -27,7 +27,7 @@ public:
     void Update() override;
     void remapRefs(const CloneMap& map) override { map.apply(bus); }
 
-private:
+  private:
     bool accelerate_ = false, brake_ = false, left_ = false, right_ = false;
 };
 

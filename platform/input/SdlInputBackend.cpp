@@ -97,6 +97,7 @@ SdlInputBackend::SdlInputBackend(SdlInputOptions options) : opt_(options) {
 }
 
 SdlInputBackend::~SdlInputBackend() {
+    if (haptic_) SDL_HapticClose(haptic_);
     if (controller_) SDL_GameControllerClose(controller_);
     if (sensor_) SDL_SensorClose(sensor_);
 }
@@ -317,7 +318,18 @@ void SdlInputBackend::contribute(InputState& frame) {
 }
 
 void SdlInputBackend::vibrate() {
-    if (controller_) SDL_GameControllerRumble(controller_, opt_.rumbleStrength, opt_.rumbleStrength, opt_.rumbleMs);
+    if (controller_ &&
+        SDL_GameControllerRumble(controller_, opt_.rumbleStrength, opt_.rumbleStrength, opt_.rumbleMs) == 0)
+        return;
+    if (!hapticTried_ && SDL_WasInit(SDL_INIT_HAPTIC) && SDL_NumHaptics() > 0) {
+        hapticTried_ = true;
+        haptic_ = SDL_HapticOpen(0);
+        if (haptic_ && SDL_HapticRumbleInit(haptic_) != 0) {
+            SDL_HapticClose(haptic_);
+            haptic_ = nullptr;
+        }
+    }
+    if (haptic_) SDL_HapticRumblePlay(haptic_, float(opt_.rumbleStrength) / 65535.f, opt_.rumbleMs);
 }
 
 }  // namespace bp

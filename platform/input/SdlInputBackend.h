@@ -1,5 +1,6 @@
 // Input from SDL: keyboard, mouse (as touch 0 while the left button is held, plus a
-// wheel pinch), fingers, game controllers and the accelerometer. The app's window loop
+// wheel pinch), fingers, game controllers and the accelerometer; vibration rumbles the
+// open pad, or else the device's vibrator when SDL's haptic subsystem is up. The app's window loop
 // hands it every SDL event; game code never sees this class, only bp::Input.
 //
 // Wheel pinch: each frame with wheel motion adds two synthetic touches (ids
@@ -20,6 +21,7 @@ union SDL_Event;
 struct SDL_Window;
 struct _SDL_GameController;
 struct _SDL_Sensor;
+struct _SDL_Haptic;
 
 namespace bp {
 
@@ -85,6 +87,10 @@ private:
     bool padEvents_ = false;  // a controller is open, or controller events arrived (tests)
     std::array<int, 6> axes_{};  // SDL axis order: LX, LY, RX, RY, LT, RT
     std::bitset<kGamepadButtonCount> padHeld_, padPressed_, padReleased_;
+
+    // The device's own vibrator (phones), opened on the first vibrate without a pad.
+    _SDL_Haptic* haptic_ = nullptr;
+    bool hapticTried_ = false;
 
     _SDL_Sensor* sensor_ = nullptr;
     int32_t sensorId_ = -1;

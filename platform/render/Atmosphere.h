@@ -13,8 +13,8 @@ struct AtmosphereSettings {
     Color skyHorizon = rgbHex(0xBFE3F5);
     Color skyGround = rgbHex(0x9DB8C4);  // below the horizon (seen past the lot's edge)
     Color fogColor = rgbHex(0xC8E4F2);
-    float fogStart = 60.f;    // metres, where fog begins
-    float fogEnd = 260.f;     // metres, fully fogged; <= fogStart turns fog off
+    float fogStart = 60.f;  // metres, where fog begins
+    float fogEnd = 260.f;   // metres, fully fogged; <= fogStart turns fog off
     Color ambientSky = rgbHex(0xA8C8E8);
     Color ambientGround = rgbHex(0x6A665E);
     float ambientIntensity = 0.55f;  // >= 0
@@ -24,7 +24,7 @@ struct AtmosphereSettings {
 
 class Atmosphere : public Component {
     BP_COMPONENT(Atmosphere)
-public:
+  public:
     AtmosphereSettings settings;
 };
 

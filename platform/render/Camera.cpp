@@ -24,7 +24,7 @@ Vec3 Camera::worldToScreen(const Vec3& p, Vec2 screen) const {
     Vec4 c = projectionMatrix(vp.x / std::max(vp.y, 1.f)) * viewMatrix() * Vec4(p, 1.f);
     if (std::fabs(c.w) < 1e-9f) return Vec3(-1.f);
     Vec3 ndc = Vec3(c) / c.w;
-    if (c.w < 0) ndc.z = -1.f;  // behind the camera
+    if (c.w < 0) ndc.z = -3.f;  // behind the camera: depth reads -1
     return Vec3(screen.x * viewport.x + (ndc.x * 0.5f + 0.5f) * vp.x,
                 screen.y * viewport.y + (ndc.y * 0.5f + 0.5f) * vp.y, ndc.z * 0.5f + 0.5f);
 }

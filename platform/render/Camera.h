@@ -17,14 +17,14 @@ enum class CameraClear {
 
 class Camera : public Component {
     BP_COMPONENT(Camera)
-public:
+  public:
     float fieldOfView = 60.f;  // vertical, degrees, (1, 179)
     float nearClip = 0.3f;     // metres, > 0
     float farClip = 1000.f;    // metres, > nearClip
     CameraClear clear = CameraClear::Sky;
     Color background = rgbHex(0x87CEEB);
-    float depth = 0.f;                    // draw order among cameras, lowest first
-    Vec4 viewport{0.f, 0.f, 1.f, 1.f};    // x, y, w, h as fractions of the drawable, origin bottom-left
+    float depth = 0.f;                  // draw order among cameras, lowest first
+    Vec4 viewport{0.f, 0.f, 1.f, 1.f};  // x, y, w, h as fractions of the drawable, origin bottom-left
 
     // Camera space: +X right, +Y up, the camera looks along -Z (the GL convention), so
     // the world's +Z forward is mirrored here and front faces wind clockwise on screen.

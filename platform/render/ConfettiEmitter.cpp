@@ -10,7 +10,7 @@ namespace bp {
 
 float ConfettiEmitter::random01() {
     // xorshift32: cheap, and the same seed gives the same burst on every machine.
-    if (rng_ == 0) rng_ = seed ? seed : 1u;
+    if (rng_ == 0 || seededWith_ != seed) rng_ = seed ? seed : 1u, seededWith_ = seed;
     rng_ ^= rng_ << 13;
     rng_ ^= rng_ >> 17;
     rng_ ^= rng_ << 5;
@@ -35,17 +35,21 @@ void ConfettiEmitter::Burst() {
         Vec3 dir(std::sin(tilt) * std::cos(az), std::cos(tilt), std::sin(tilt) * std::sin(az));
         p.position = origin + Vec3(random01() - 0.5f, 0.f, random01() - 0.5f) * 0.4f;
         p.velocity = dir * speed * (0.55f + 0.45f * random01());
-        p.spinAxis = glm::normalize(Vec3(random01() - 0.5f, random01() - 0.5f, random01() - 0.5f) + Vec3(0, 0, 1e-3f));
+        p.spinAxis =
+            glm::normalize(Vec3(random01() - 0.5f, random01() - 0.5f, random01() - 0.5f) + Vec3(0, 0, 1e-3f));
         p.angle = random01() * 2.f * kPi;
         p.spin = (4.f + 8.f * random01()) * (random01() < 0.5f ? -1.f : 1.f);
         p.size = Vec2(pieceSize, pieceSize * (0.45f + 0.2f * random01()));
-        p.color = palette.empty() ? kDefault[size_t(random01() * 7.f) % 7] : palette[size_t(random01() * float(palette.size())) % palette.size()];
+        p.color = palette.empty() ? kDefault[size_t(random01() * 7.f) % 7]
+                                  : palette[size_t(random01() * float(palette.size())) % palette.size()];
         p.life = life * (0.7f + 0.3f * random01());
         particles_.push_back(p);
     }
 }
 
-void ConfettiEmitter::Update() { simulate(world().time().deltaTime); }
+void ConfettiEmitter::Update() {
+    simulate(world().time().deltaTime);
+}
 
 void ConfettiEmitter::simulate(float dt) {
     if (dt <= 0 || particles_.empty()) return;

@@ -14,11 +14,11 @@
 namespace bp {
 
 struct Particle {
-    Vec3 position{0.f};   // world
-    Vec3 velocity{0.f};   // metres per second
+    Vec3 position{0.f};  // world
+    Vec3 velocity{0.f};  // metres per second
     Vec3 spinAxis{0.f, 1.f, 0.f};
-    float angle = 0.f;    // radians about spinAxis
-    float spin = 0.f;     // radians per second
+    float angle = 0.f;        // radians about spinAxis
+    float spin = 0.f;         // radians per second
     Vec2 size{0.12f, 0.07f};  // metres
     Color color{1.f};
     float age = 0.f, life = 1.f;  // seconds
@@ -27,18 +27,18 @@ struct Particle {
 class ConfettiEmitter : public Component {
     BP_COMPONENT(ConfettiEmitter)
     BP_OPS(ConfettiEmitter, BP_OP(ConfettiEmitter, Burst))
-public:
-    int count = 160;               // pieces per burst, [0, 4000]
-    float speed = 9.f;             // metres per second, upward launch speed
-    float spreadDegrees = 35.f;    // cone half-angle around +Y
-    float life = 3.5f;             // seconds a piece lives
-    float gravity = 9.f;           // metres per second squared
-    float drag = 1.6f;             // per second, how fast the air slows a piece
-    float pieceSize = 0.16f;       // metres, the long side
-    float groundY = 0.f;           // world height where pieces come to rest
+  public:
+    int count = 160;             // pieces per burst, [0, 4000]
+    float speed = 9.f;           // metres per second, upward launch speed
+    float spreadDegrees = 35.f;  // cone half-angle around +Y
+    float life = 3.5f;           // seconds a piece lives
+    float gravity = 9.f;         // metres per second squared
+    float drag = 1.6f;           // per second, how fast the air slows a piece
+    float pieceSize = 0.16f;     // metres, the long side
+    float groundY = 0.f;         // world height where pieces come to rest
     bool burstOnEnable = true;
     uint32_t seed = 12345;
-    std::vector<Color> palette;    // empty: the bright default set
+    std::vector<Color> palette;  // empty: the bright default set
 
     void Burst();
     void clear() { particles_.clear(); }
@@ -49,10 +49,10 @@ public:
     // Advances the pieces by dt seconds (Update does it with the frame's game delta).
     void simulate(float dt);
 
-private:
+  private:
     float random01();
     std::vector<Particle> particles_;
-    uint32_t rng_ = 0;
+    uint32_t rng_ = 0, seededWith_ = 0;
 };
 
 }  // namespace bp

@@ -10,12 +10,12 @@ namespace bp {
 
 class DirectionalLight : public Component {
     BP_COMPONENT(DirectionalLight)
-public:
+  public:
     Color color = rgbHex(0xFFF4E0);  // sRGB
     float intensity = 1.f;           // >= 0
     bool shadows = true;
-    float shadowStrength = 0.65f;    // [0, 1]: how dark full shadow is against direct light
-    float shadowDistance = 70.f;     // metres covered by the shadow map (its square's side)
+    float shadowStrength = 0.65f;  // [0, 1]: how dark full shadow is against direct light
+    float shadowDistance = 70.f;   // metres covered by the shadow map (its square's side)
 };
 
 }  // namespace bp

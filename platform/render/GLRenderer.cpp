@@ -45,7 +45,8 @@ void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
-    vColor = aColor;
+    // Lighting works in linear colour; converting per vertex keeps the pow off the pixels.
+    vColor = vec4(pow(aColor.rgb, vec3(2.2)), aColor.a);
     vUv = aUv;
     vLight = uLightVP * w;
     gl_Position = uViewProj * w;
@@ -75,6 +76,7 @@ uniform float uShadowStrength;
 uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
+uniform int uShadowTaps;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 uniform vec3 uCamPos;
@@ -87,6 +89,9 @@ float shadowAt(vec3 n) {
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, uSunDir), 0.0, 1.0);
     float bias = uShadowTexel * (0.6 + 2.0 * slope);
+    // The comparison is filtered by the hardware (2x2); the higher levels add three more
+    // taps for softer edges.
+    if (uShadowTaps < 4) return texture(uShadowMap, vec3(p.xy, p.z - bias));
     float s = 0.0;
     for (int i = 0; i < 4; ++i) {
         vec2 o = vec2(float(i & 1), float(i >> 1)) - 0.5;
@@ -96,9 +101,12 @@ float shadowAt(vec3 n) {
 }
 
 void main() {
-    vec4 base = uBase * vColor;
-    if (uTextured != 0) base *= texture(uTex, vUv * uTexScale);
-    vec3 albedo = pow(base.rgb, vec3(2.2));
+    vec4 base = uBase * vColor;  // uBase arrives linear
+    if (uTextured != 0) {
+        vec4 t = texture(uTex, vUv * uTexScale);
+        base *= vec4(t.rgb * t.rgb, t.a);  // close enough to sRGB decoding for tiling detail
+    }
+    vec3 albedo = base.rgb;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 col;
@@ -114,7 +122,7 @@ void main() {
         float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uShininess) * uSpecular * sh : 0.0;
         col = albedo * (amb + uSunColor * lit) + uSunColor * spec;
     }
-    col += uEmissive * pow(vColor.rgb, vec3(2.2));
+    col += uEmissive * vColor.rgb;
     col *= uExposure;
     // A soft shoulder keeps bright paint saturated instead of clipping to white.
     col = col / (1.0 + 0.12 * col);
@@ -278,7 +286,9 @@ GLuint link(const char* vs, const char* fs, const char* name) {
     return p;
 }
 
-Vec3 toLinear(Color c) { return glm::pow(Vec3(c), Vec3(2.2f)); }
+Vec3 toLinear(Color c) {
+    return glm::pow(Vec3(c), Vec3(2.2f));
+}
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -300,7 +310,7 @@ struct Target {
 };
 
 class GLRenderer final : public RenderSystem {
-public:
+  public:
     explicit GLRenderer(Window& w) : window_(w) {}
     ~GLRenderer() override;
     bool init();
@@ -308,13 +318,13 @@ public:
     const char* backendName() const override { return "opengl"; }
     Vec2 drawableSize() const override { return window_.drawableSize(); }
 
-protected:
+  protected:
     void renderScene(World& world) override;
     void present(Draw2D& list, Bitmap* capture) override;
     void qualityChanged() override { shadowSize_ = 0; }
     void textureLimitChanged() override {}
 
-private:
+  private:
     void ensureTarget(int w, int h);
     void ensureShadowMap(int size);
     GpuMesh& meshFor(const Mesh& m);
@@ -383,11 +393,13 @@ GLRenderer::~GLRenderer() {
 
 void setMeshAttribs() {
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          (void*)offsetof(MeshVertex, position));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, color));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                          (void*)offsetof(MeshVertex, color));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
 }
@@ -451,7 +463,8 @@ bool GLRenderer::init() {
         logError("GL renderer: set-up failed (GL error 0x%x)", err);
         return false;
     }
-    logInfo("GL renderer: %s, %s", (const char*)glGetString(GL_RENDERER), (const char*)glGetString(GL_VERSION));
+    logInfo("GL renderer: %s, %s", (const char*)glGetString(GL_RENDERER),
+            (const char*)glGetString(GL_VERSION));
     return true;
 }
 
@@ -492,7 +505,8 @@ void GLRenderer::ensureTarget(int w, int h) {
         glBindFramebuffer(GL_FRAMEBUFFER, target_.resolveFbo);
         glBindRenderbuffer(GL_RENDERBUFFER, target_.resolveColor);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_.resolveColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  target_.resolveColor);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
 }
@@ -505,7 +519,8 @@ void GLRenderer::ensureShadowMap(int size) {
     }
     shadowSize_ = size;
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -523,6 +538,13 @@ GpuMesh& GLRenderer::meshFor(const Mesh& m) {
     GpuMesh& g = it->second;
     g.lastUsed = frame_;
     if (!fresh) return g;
+    // A hand-made mesh with a stray index would have the GPU read past its buffer.
+    for (uint32_t i : m.indices)
+        if (i >= m.vertices.size()) {
+            logError("GL renderer: mesh '%s' has index %u past its %zu vertices; not drawn", m.name.c_str(),
+                     i, m.vertices.size());
+            return g;
+        }
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
@@ -615,7 +637,8 @@ void GLRenderer::renderScene(World& world) {
     shadowReady_ = false;
     for (Camera* cam : scene_.cameras) {
         int vx = int(cam->viewport.x * float(w)), vy = int(cam->viewport.y * float(h));
-        int vw = std::max(1, int(cam->viewport.z * float(w))), vh = std::max(1, int(cam->viewport.w * float(h)));
+        int vw = std::max(1, int(cam->viewport.z * float(w))),
+            vh = std::max(1, int(cam->viewport.w * float(h)));
         ++stats_.cameras;
         if (!shadowReady_) drawShadowPass(*cam, float(vw) / float(vh));
         glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
@@ -639,7 +662,8 @@ void GLRenderer::drawShadowPass(const Camera& cam, float aspect) {
     float extent = std::max(sun->shadowDistance, 5.f);
     // Centre the map on the ground in front of the camera, where the player looks.
     Vec3 camPos = cam.transform().position(), fwd = cam.transform().forward();
-    Vec3 flat = glm::length(Vec2(fwd.x, fwd.z)) > 1e-3f ? glm::normalize(Vec3(fwd.x, 0, fwd.z)) : Vec3(0, 0, 1);
+    Vec3 flat =
+        glm::length(Vec2(fwd.x, fwd.z)) > 1e-3f ? glm::normalize(Vec3(fwd.x, 0, fwd.z)) : Vec3(0, 0, 1);
     Vec3 center = Vec3(camPos.x, 0.f, camPos.z) + flat * extent * 0.3f;
     (void)aspect;
     Vec3 up = std::fabs(d.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
@@ -668,6 +692,7 @@ void GLRenderer::drawShadowPass(const Camera& cam, float aspect) {
         if (!mr.castShadows || mr.material.blend != BlendMode::Opaque) continue;
         if (!f.sphereVisible(it.center, it.radius)) continue;
         GpuMesh& g = meshFor(*it.mesh);
+        if (g.count == 0) continue;
         glUniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(it.model));
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
@@ -688,6 +713,7 @@ void GLRenderer::setFrameUniforms(const Camera& cam, const Mat4& viewProj) {
     glUniform1f(U("uShadowStrength"), sun ? Clamp01(sun->shadowStrength) : 0.f);
     glUniform1i(U("uShadows"), shadowReady_ ? 1 : 0);
     glUniform1f(U("uShadowTexel"), shadowSize_ > 0 ? 1.f / float(shadowSize_) : 0.f);
+    glUniform1i(U("uShadowTaps"), qualityLevel() >= 4 ? 4 : 1);
     Vec3 amb = Vec3(std::max(air.ambientIntensity, 0.f));
     glUniform3fv(U("uAmbSky"), 1, glm::value_ptr(toLinear(air.ambientSky) * amb));
     glUniform3fv(U("uAmbGround"), 1, glm::value_ptr(toLinear(air.ambientGround) * amb));
@@ -710,16 +736,41 @@ void GLRenderer::drawCamera(Camera& cam, int vx, int vy, int vw, int vh) {
     Mat4 viewProj = proj * view;
     const AtmosphereSettings& air = scene_.air;
     glDepthMask(GL_TRUE);
-    if (cam.clear == CameraClear::DepthOnly) {
+    bool sky = cam.clear == CameraClear::Sky && scene_.hasAtmosphere;
+    if (cam.clear == CameraClear::DepthOnly || sky) {
         glClear(GL_DEPTH_BUFFER_BIT);
-    } else if (cam.clear == CameraClear::SolidColor || !scene_.hasAtmosphere) {
+    } else {
         glClearColor(cam.background.r, cam.background.g, cam.background.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);  // the mirrored camera space, see Camera.h
+    setFrameUniforms(cam, viewProj);
+
+    Frustum f = Frustum::fromMatrix(viewProj);
+    Vec3 eye = cam.transform().position();
+    std::vector<const RenderItem*> opaque, blended;
+    for (const RenderItem& it : scene_.items) {
+        if (!f.sphereVisible(it.center, it.radius)) {
+            ++stats_.objectsCulled;
+            continue;
+        }
+        ++stats_.objectsDrawn;
+        (it.renderer->material.blend == BlendMode::Opaque ? opaque : blended).push_back(&it);
+    }
+    // Near things first: the software rasteriser then skips most hidden pixels early.
+    auto nearFirst = [&](const RenderItem* a, const RenderItem* b) {
+        return glm::length(a->center - eye) - a->radius < glm::length(b->center - eye) - b->radius;
+    };
+    std::sort(opaque.begin(), opaque.end(), nearFirst);
+    glDisable(GL_BLEND);
+    for (const RenderItem* it : opaque) drawItem(*it);
+    if (sky) {
+        // The sky goes in after the opaque pass, at the far plane, so it only shades the
+        // pixels nothing covered.
         glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
         glUseProgram(skyProg_);
         Mat4 inv = glm::inverse(viewProj);
         glUniformMatrix4fv(glGetUniformLocation(skyProg_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
@@ -734,30 +785,10 @@ void GLRenderer::drawCamera(Camera& cam, int vx, int vy, int vw, int vh) {
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glDepthMask(GL_TRUE);
-    }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glFrontFace(GL_CW);  // the mirrored camera space, see Camera.h
-    setFrameUniforms(cam, viewProj);
-
-    Frustum f = Frustum::fromMatrix(viewProj);
-    std::vector<const RenderItem*> blended;
-    glDisable(GL_BLEND);
-    for (const RenderItem& it : scene_.items) {
-        if (!f.sphereVisible(it.center, it.radius)) {
-            ++stats_.objectsCulled;
-            continue;
-        }
-        ++stats_.objectsDrawn;
-        if (it.renderer->material.blend != BlendMode::Opaque) {
-            blended.push_back(&it);
-            continue;
-        }
-        drawItem(it);
+        glUseProgram(meshProg_);
     }
     drawConfetti(viewProj);
     if (!blended.empty()) {
-        Vec3 eye = cam.transform().position();
         std::sort(blended.begin(), blended.end(), [&](const RenderItem* a, const RenderItem* b) {
             return glm::length(a->center - eye) > glm::length(b->center - eye);
         });
@@ -777,6 +808,8 @@ void GLRenderer::drawCamera(Camera& cam, int vx, int vy, int vw, int vh) {
 }
 
 void GLRenderer::drawItem(const RenderItem& it) {
+    GpuMesh& g = meshFor(*it.mesh);
+    if (g.count == 0) return;
     const Material& m = it.renderer->material;
     if (m.doubleSided)
         glDisable(GL_CULL_FACE);
@@ -785,7 +818,8 @@ void GLRenderer::drawItem(const RenderItem& it) {
     glUniformMatrix4fv(U("uModel"), 1, GL_FALSE, glm::value_ptr(it.model));
     glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
     glUniformMatrix3fv(U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
-    glUniform4fv(U("uBase"), 1, glm::value_ptr(m.baseColor));
+    Color base(toLinear(m.baseColor), m.baseColor.a);
+    glUniform4fv(U("uBase"), 1, glm::value_ptr(base));
     glUniform3fv(U("uEmissive"), 1, glm::value_ptr(toLinear(m.emissive) * std::max(m.emissiveStrength, 0.f)));
     glUniform1f(U("uSpecular"), Clamp01(m.specular));
     glUniform1f(U("uShininess"), Clamp(m.shininess, 1.f, 256.f));
@@ -799,7 +833,6 @@ void GLRenderer::drawItem(const RenderItem& it) {
     } else {
         glUniform1i(U("uTextured"), 0);
     }
-    GpuMesh& g = meshFor(*it.mesh);
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
@@ -819,15 +852,16 @@ void GLRenderer::drawConfetti(const Mat4& viewProj) {
             Vec3 ax = q * Vec3(p.size.x * 0.5f * k, 0, 0), ay = q * Vec3(0, p.size.y * 0.5f * k, 0);
             Vec3 n = q * Vec3(0, 0, 1);
             uint32_t c = packRgba8(p.color);
-            Vec3 corners[4] = {p.position - ax - ay, p.position + ax - ay, p.position + ax + ay, p.position - ax + ay};
+            Vec3 corners[4] = {p.position - ax - ay, p.position + ax - ay, p.position + ax + ay,
+                               p.position - ax + ay};
             for (int i : {0, 1, 2, 0, 2, 3}) particleVerts_.push_back({corners[i], n, c, Vec2(0.f)});
         }
     }
     glDisable(GL_CULL_FACE);
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVerts_.size() * sizeof(MeshVertex)), particleVerts_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVerts_.size() * sizeof(MeshVertex)),
+                 particleVerts_.data(), GL_STREAM_DRAW);
     Mat4 id(1.f);
     glm::mat3 nm(1.f);
     glUniformMatrix4fv(U("uModel"), 1, GL_FALSE, glm::value_ptr(id));

@@ -9,7 +9,7 @@ namespace bp {
 
 class MeshRenderer : public Component {
     BP_COMPONENT(MeshRenderer)
-public:
+  public:
     MeshPtr mesh;
     Material material;
     bool castShadows = true;

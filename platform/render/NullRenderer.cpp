@@ -7,20 +7,21 @@ namespace bp {
 namespace {
 
 class NullRenderer final : public RenderSystem {
-public:
+  public:
     explicit NullRenderer(Vec2 size) : size_(size) {}
     const char* backendName() const override { return "null"; }
     bool isNull() const override { return true; }
     Vec2 drawableSize() const override { return size_; }
 
-protected:
+  protected:
     void renderScene(World& world) override {
         scene_.gather(world);
         stats_.particles = scene_.particleCount;
         for (Camera* cam : scene_.cameras) {
             ++stats_.cameras;
             Vec2 vp(size_.x * cam->viewport.z, size_.y * cam->viewport.w);
-            Frustum f = Frustum::fromMatrix(cam->projectionMatrix(vp.x / std::max(vp.y, 1.f)) * cam->viewMatrix());
+            Frustum f =
+                Frustum::fromMatrix(cam->projectionMatrix(vp.x / std::max(vp.y, 1.f)) * cam->viewMatrix());
             for (const RenderItem& it : scene_.items) {
                 if (!f.sphereVisible(it.center, it.radius)) {
                     ++stats_.objectsCulled;
@@ -34,7 +35,7 @@ protected:
     }
     void present(Draw2D&, Bitmap*) override {}
 
-private:
+  private:
     Vec2 size_;
     RenderScene scene_;
 };

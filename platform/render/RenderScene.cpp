@@ -62,7 +62,8 @@ void RenderScene::gather(const World& world) {
             }
         }
     });
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
 }
 
 }  // namespace bp

@@ -20,7 +20,7 @@ struct RenderItem {
     const MeshRenderer* renderer = nullptr;
     const Mesh* mesh = nullptr;
     Mat4 model{1.f};
-    Vec3 center{0.f};   // world bounding sphere
+    Vec3 center{0.f};  // world bounding sphere
     float radius = 0.f;
 };
 
@@ -41,6 +41,5 @@ struct RenderScene {
 
     void gather(const World& world);
 };
-
 
 }  // namespace bp

@@ -5,7 +5,7 @@
 // NullRenderer (headless: same components and 2D calls, nothing drawn).
 //
 //   auto window = bp::Window::open({.title = "Bus Parking"});
-//   auto renderer = bp::GLRenderer::create(*window);   // null when GL 3.3 is missing
+//   auto renderer = bp::createGLRenderer(*window);     // null when GL 3.3 is missing
 //   renderer->install(world);                           // world.service<bp::RenderSystem>()
 //   renderer->requestScreenshot("shot.png");            // written after the next frame
 #pragma once

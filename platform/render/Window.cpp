@@ -87,6 +87,8 @@ Vec2 Window::sizeInPoints() const {
     return Vec2(float(w), float(h));
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 }  // namespace bp

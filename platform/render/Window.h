@@ -25,7 +25,7 @@ struct WindowDesc {
 };
 
 class Window {
-public:
+  public:
     // Null and an error in the log when SDL video or the GL 3.3 context is unavailable.
     static std::unique_ptr<Window> open(const WindowDesc& desc);
     ~Window();
@@ -46,7 +46,7 @@ public:
     // Times drawableSize changed since the start (the renderer resizes its targets).
     int resizeCount() const { return resizes_; }
 
-private:
+  private:
     Window() = default;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

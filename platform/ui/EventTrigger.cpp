@@ -22,6 +22,10 @@ void EventTrigger::OnPointerUp(const PointerEventData& e) {
 void EventTrigger::OnPointerClick(const PointerEventData& e) {
     if (auto* h = handler()) h->OnPointerClick(e);
 }
+bool EventTrigger::useDragThreshold() const {
+    const PointerHandler* h = handler();
+    return h ? h->useDragThreshold() : true;
+}
 void EventTrigger::remapRefs(const CloneMap& map) { map.apply(target); }
 
 }  // namespace bp

@@ -16,6 +16,8 @@ public:
     void OnDrag(const PointerEventData& e) override;
     void OnPointerUp(const PointerEventData& e) override;
     void OnPointerClick(const PointerEventData& e) override;
+    // The target's wish, so a forwarded slider-like handler still drags from the first pixel.
+    bool useDragThreshold() const override;
     void remapRefs(const CloneMap& map) override;
 
 private:

@@ -51,8 +51,8 @@ Text& UiKit::label(GameObject& parent, const std::string& name, const UiPlace& p
     return t;
 }
 
-Image& UiKit::icon(GameObject& parent, const std::string& name, const UiPlace& place, const std::string& iconName,
-                   Color color) {
+Image& UiKit::icon(GameObject& parent, const std::string& name, const UiPlace& place,
+                   const std::string& iconName, Color color) {
     Image& img = node(parent, name, place).addComponent<Image>();
     img.sprite = iconName;
     img.color = color;
@@ -76,16 +76,17 @@ Image& glossyFace(GameObject& o, Color color, float radius) {
 }
 }  // namespace
 
-Button& UiKit::button(GameObject& parent, const std::string& name, const UiPlace& place, const std::string& caption,
-                      Color color) {
+Button& UiKit::button(GameObject& parent, const std::string& name, const UiPlace& place,
+                      const std::string& caption, Color color) {
     GameObject& o = node(parent, name, place);
     glossyFace(o, color, std::min(place.size.x, place.size.y) * 0.3f);
     Button& b = o.addComponent<Button>();
     float fontSize = std::clamp(place.size.y * 0.42f, 20.f, 90.f);
     // Sits a little above centre: the lip takes the bottom of the face.
-    Text& t = label(o, "Text", {.anchor = Vec2(0.f), .position = {0.f, place.size.y * 0.04f}, .size = Vec2(0.f),
-                                .stretch = true},
-                    caption, fontSize);
+    Text& t = label(
+        o, "Text",
+        {.anchor = Vec2(0.f), .position = {0.f, place.size.y * 0.04f}, .size = Vec2(0.f), .stretch = true},
+        caption, fontSize);
     t.outline = true;
     t.outlineColor = Color(0.f, 0.f, 0.f, 0.35f);
     t.outlineWidth = std::max(2.f, fontSize * 0.06f);
@@ -103,7 +104,8 @@ Button& UiKit::iconButton(GameObject& parent, const std::string& name, const UiP
     return b;
 }
 
-Slider& UiKit::slider(GameObject& parent, const std::string& name, const UiPlace& place, float value, Color fill) {
+Slider& UiKit::slider(GameObject& parent, const std::string& name, const UiPlace& place, float value,
+                      Color fill) {
     GameObject& o = node(parent, name, place);
     float h = place.size.y;
     Image& track = node(o, "Background", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true})
@@ -119,7 +121,8 @@ Slider& UiKit::slider(GameObject& parent, const std::string& name, const UiPlace
     fillImage.cornerRadius = h * 0.5f;
     fillImage.gloss = true;
 
-    GameObject& handleObject = node(o, "Handle", {.anchor = Vec2(0.f), .size = Vec2(h * 1.5f, h * 0.5f), .stretch = true});
+    GameObject& handleObject =
+        node(o, "Handle", {.anchor = Vec2(0.f), .size = Vec2(h * 1.5f, h * 0.5f), .stretch = true});
     Image& handle = handleObject.addComponent<Image>();
     handle.sprite = "ui_round";
     handle.color = Color(1.f);

@@ -23,17 +23,18 @@ namespace bp {
 // Where an element sits in its parent: a fixed size at one anchor (the default, the
 // parent's centre), or stretched over the anchor span when anchorMax is given.
 struct UiPlace {
-    Vec2 anchor{0.5f};        // fraction of the parent; anchorMin when stretching
-    Vec2 position{0.f};       // canvas units of the pivot from the anchor
-    Vec2 size{100.f};         // canvas units (sizeDelta when stretching)
+    Vec2 anchor{0.5f};   // fraction of the parent; anchorMin when stretching
+    Vec2 position{0.f};  // canvas units of the pivot from the anchor
+    Vec2 size{100.f};    // canvas units (sizeDelta when stretching)
     Vec2 pivot{0.5f};
-    bool stretch = false;     // use anchor..anchorMax
+    bool stretch = false;  // use anchor..anchorMax
     Vec2 anchorMax{1.f};
 };
 
 // 0xRRGGBB to a colour.
 constexpr Color uiHex(uint32_t rgb, float alpha = 1.f) {
-    return Color(float((rgb >> 16) & 0xFF) / 255.f, float((rgb >> 8) & 0xFF) / 255.f, float(rgb & 0xFF) / 255.f, alpha);
+    return Color(float((rgb >> 16) & 0xFF) / 255.f, float((rgb >> 8) & 0xFF) / 255.f,
+                 float(rgb & 0xFF) / 255.f, alpha);
 }
 
 // The palette of the game's interface.
@@ -57,11 +58,12 @@ public:
     static Image& panel(GameObject& parent, const std::string& name, const UiPlace& place,
                         Color color = UiColors::kPanel, float cornerRadius = 36.f);
     // A label that does not take pointers; bold with a soft shadow by default.
-    static Text& label(GameObject& parent, const std::string& name, const UiPlace& place, const std::string& text,
-                       float fontSize = 48.f, Color color = Color(1.f), Alignment align = Alignment::MiddleCenter);
+    static Text& label(GameObject& parent, const std::string& name, const UiPlace& place,
+                       const std::string& text, float fontSize = 48.f, Color color = Color(1.f),
+                       Alignment align = Alignment::MiddleCenter);
     // An icon from bp::Icons, fitted into its rectangle.
-    static Image& icon(GameObject& parent, const std::string& name, const UiPlace& place, const std::string& icon,
-                       Color color = Color(1.f));
+    static Image& icon(GameObject& parent, const std::string& name, const UiPlace& place,
+                       const std::string& icon, Color color = Color(1.f));
     // A glossy rounded button with a bold outlined caption in child "Text".
     static Button& button(GameObject& parent, const std::string& name, const UiPlace& place,
                           const std::string& caption, Color color = UiColors::kGreen);
@@ -69,8 +71,8 @@ public:
     static Button& iconButton(GameObject& parent, const std::string& name, const UiPlace& place,
                               const std::string& icon, Color color = UiColors::kBlue);
     // A horizontal slider: "Background" groove, "Fill" bar and a round "Handle".
-    static Slider& slider(GameObject& parent, const std::string& name, const UiPlace& place, float value = 0.f,
-                          Color fill = UiColors::kOrange);
+    static Slider& slider(GameObject& parent, const std::string& name, const UiPlace& place,
+                          float value = 0.f, Color fill = UiColors::kOrange);
     // A container that lays its children out in a grid of `cell` sized cells.
     static GridLayoutGroup& grid(GameObject& parent, const std::string& name, const UiPlace& place, Vec2 cell,
                                  Vec2 spacing, int columns);

@@ -3,12 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "core/World.h"
 #include "ui/Canvas.h"
 #include "ui/GridLayoutGroup.h"
 #include "ui/RectTransform.h"
 #include "ui/Slider.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Text.h"
 
 namespace bp {
 
@@ -34,10 +38,22 @@ Quad quadOf(const Affine2& f, Vec2 mn, Vec2 mx) {
     return q;
 }
 
+// Whether the object may carry a layout driver: most carry only a rectangle, graphics
+// and a button, which an exact type check rules out far cheaper than failed casts.
+bool mayDriveLayout(const GameObject& o) {
+    for (const auto& c : o.components()) {
+        const std::type_info& t = typeid(*c);
+        if (t != typeid(RectTransform) && t != typeid(Image) && t != typeid(Text) && t != typeid(Button)) return true;
+    }
+    return false;
+}
+
 void visit(GameObject& o, Canvas& canvas, float scale, const Affine2& frame, Vec2 mn, Vec2 mx, UiFrame& out) {
     // Layout drivers first, so the children below read what they set.
-    if (auto* grid = o.getComponent<GridLayoutGroup>(); grid && grid->enabled()) grid->apply(mx - mn);
-    if (auto* slider = o.getComponent<Slider>(); slider && slider->enabled()) slider->updateVisuals();
+    if (mayDriveLayout(o)) {
+        if (auto* grid = o.getComponent<GridLayoutGroup>(); grid && grid->enabled()) grid->apply(mx - mn);
+        if (auto* slider = o.getComponent<Slider>(); slider && slider->enabled()) slider->updateVisuals();
+    }
 
     out.elements.push_back({&o, &canvas, frame, mn, mx, quadOf(frame, mn, mx), scale});
     for (size_t i = 0; i < o.childCount(); ++i) {

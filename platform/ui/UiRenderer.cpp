@@ -19,7 +19,9 @@ Color greyed(Color c, float amount) {
     return Color(rgb, c.a);
 }
 
-Color scaledRgb(Color c, float k) { return Color(Vec3(c) * k, c.a); }
+Color scaledRgb(Color c, float k) {
+    return Color(Vec3(c) * k, c.a);
+}
 
 const Sprite& spriteNamed(const std::string& name) {
     if (const Sprite* s = Icons::find(name)) return *s;
@@ -88,9 +90,13 @@ void paintText(const UiDrawCommand& c, const Rect2D& r, Color col, Draw2D& d, co
 
 }  // namespace
 
-UiRenderer::UiRenderer(Draw2D* target, UiRenderStyle s) : style(s), target_(target) { UiSkin::registerSprites(); }
+UiRenderer::UiRenderer(Draw2D* target, UiRenderStyle s) : style(s), target_(target) {
+    UiSkin::registerSprites();
+}
 
-UiRenderer::~UiRenderer() { detach(); }
+UiRenderer::~UiRenderer() {
+    detach();
+}
 
 void UiRenderer::paint(const UiDrawList& list) {
     if (target_) paint(list, *target_, style);

@@ -21,10 +21,10 @@ class RenderSystem;
 class UiSystem;
 
 struct UiRenderStyle {
-    float disabledGrey = 0.65f;    // [0, 1]: how far a disabled widget's colour moves to grey
-    float glossLip = 0.09f;        // fraction of a glossy panel's height shown as its darker lip
-    float glossLipDarken = 0.72f;  // lip colour = face colour times this
-    float glossHighlight = 0.26f;  // alpha of the white highlight over the face's upper half
+    float disabledGrey = 0.65f;        // [0, 1]: how far a disabled widget's colour moves to grey
+    float glossLip = 0.09f;            // fraction of a glossy panel's height shown as its darker lip
+    float glossLipDarken = 0.72f;      // lip colour = face colour times this
+    float glossHighlight = 0.26f;      // alpha of the white highlight over the face's upper half
     float textShadowSoftness = 0.05f;  // blur of text shadows, fraction of the font size
 };
 

@@ -12,7 +12,8 @@ void UiRenderer::attach(RenderSystem& render, UiSystem& ui, int order) {
         [this, &ui](Draw2D& d, Vec2 drawable) {
             paint(ui.drawList(), d, style);
             // The next layout follows a resized window.
-            if (drawable.x > 0.f && drawable.y > 0.f && drawable != ui.screenSize()) ui.setScreenSize(drawable);
+            if (drawable.x > 0.f && drawable.y > 0.f && drawable != ui.screenSize())
+                ui.setScreenSize(drawable);
         },
         order);
     unhook_ = [&render, id] { render.removePainter(id); };

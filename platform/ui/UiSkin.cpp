@@ -71,7 +71,9 @@ constexpr std::string_view kNames[] = {"ui_panel", "ui_button", "ui_round", "ui_
 
 }  // namespace
 
-Bitmap UiSkin::draw(std::string_view name) { return drawNamed(name); }
+Bitmap UiSkin::draw(std::string_view name) {
+    return drawNamed(name);
+}
 
 void UiSkin::registerSprites() {
     static bool done = false;

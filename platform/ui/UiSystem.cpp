@@ -126,7 +126,9 @@ void UiSystem::buildDrawList(const UiFrame& frame, UiDrawList& out) const {
                 if (g->enabled()) drawn.push_back({&e, g});
                 continue;
             }
-            auto* s = dynamic_cast<Selectable*>(c.get());
+            auto* s = type == typeid(Button)   ? static_cast<Button*>(c.get())
+                      : type == typeid(Slider) ? static_cast<Slider*>(c.get())
+                                               : dynamic_cast<Selectable*>(c.get());
             if (!s || !s->enabled()) continue;
             bool down = s->isPressed() && s->IsInteractable();
             auto state = !s->IsInteractable() ? UiDrawCommand::State::Disabled

@@ -65,7 +65,8 @@ struct TurnCase {
 };
 
 TEST(FollowCamera, TurnsTowardsTheHeadingAtItsTurnSpeed) {
-    for (TurnCase c : {TurnCase{0.f, 90.f}, TurnCase{0.25f, 70.09f}, TurnCase{1.f, 33.11f}, TurnCase{4.f, 1.648f}}) {
+    for (TurnCase c :
+         {TurnCase{0.f, 90.f}, TurnCase{0.25f, 70.09f}, TurnCase{1.f, 33.11f}, TurnCase{4.f, 1.648f}}) {
         SCOPED_TRACE(c.turnSpeed);
         Rig r;
         r.cam->turnSpeed = c.turnSpeed;

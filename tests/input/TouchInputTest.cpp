@@ -114,9 +114,9 @@ TEST(WheelPinch, NotchesBecomeTwoSyntheticFingersSpreadingAroundTheMouse) {
     EXPECT_EQ(b.id, kPinchTouchIdB);
     EXPECT_FLOAT_EQ((a.position.x + b.position.x) * 0.5f, 960.f);
     // Measured as the game measures a pinch: now apart minus apart a frame ago.
-    EXPECT_FLOAT_EQ(glm::length(a.position - b.position) -
-                        glm::length((a.position - a.delta) - (b.position - b.delta)),
-                    48.f);
+    EXPECT_FLOAT_EQ(
+        glm::length(a.position - b.position) - glm::length((a.position - a.delta) - (b.position - b.delta)),
+        48.f);
 
     s.send({wheelEvent(-1.f)});
     s.frame();

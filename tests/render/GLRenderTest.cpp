@@ -1,5 +1,6 @@
 // Pictures drawn by the GL renderer off-screen, read back and checked by colour at the
 // places where each thing must show. BP_SHOT_DIR, when set, keeps the PNGs for a look.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,14 +12,19 @@
 #include "render/MeshRenderer.h"
 #include "render/art/ArtLot.h"
 #include "render/art/BusArt.h"
+#include "render/art/GroundArt.h"
 
 namespace bp::test {
 namespace {
 
 // Pixel (x, y) with y counted from the BOTTOM, as the 2D API counts.
-Color pixelUp(const Bitmap& b, int x, int yUp) { return b.get(x, b.height() - 1 - yUp); }
+Color pixelUp(const Bitmap& b, int x, int yUp) {
+    return b.get(x, b.height() - 1 - yUp);
+}
 
-float distance(Color a, Color b) { return glm::length(Vec3(a) - Vec3(b)); }
+float distance(Color a, Color b) {
+    return glm::length(Vec3(a) - Vec3(b));
+}
 
 void keep(const Bitmap& b, const std::string& name) {
     if (const char* dir = std::getenv("BP_SHOT_DIR")) b.writePng(std::string(dir) + "/" + name + ".png");
@@ -62,7 +68,8 @@ TEST(GLRender, ArtLotShowsSkyBusAndBay) {
     // Not blank: plenty of distinct colours.
     Color lo(1.f), hi(0.f);
     for (int y = 0; y < shot.height(); y += 16)
-        for (int x = 0; x < shot.width(); x += 16) lo = glm::min(lo, shot.get(x, y)), hi = glm::max(hi, shot.get(x, y));
+        for (int x = 0; x < shot.width(); x += 16)
+            lo = glm::min(lo, shot.get(x, y)), hi = glm::max(hi, shot.get(x, y));
     EXPECT_GT(glm::length(Vec3(hi - lo)), 0.6f);
 
     // The sky along the top edge lies between the theme's horizon and zenith colours.
@@ -74,7 +81,8 @@ TEST(GLRender, ArtLotShowsSkyBusAndBay) {
     }
     // The bus's paint fills its rear below the windows, where the camera sees it.
     Camera& cam = *fx.w->find("Camera")->getComponent<Camera>();
-    Vec3 lo3 = cam.worldToScreen({-1.f, 0.6f, -6.05f}, {1280, 720}), hi3 = cam.worldToScreen({1.f, 1.2f, -6.05f}, {1280, 720});
+    Vec3 lo3 = cam.worldToScreen({-1.f, 0.6f, -6.05f}, {1280, 720}),
+         hi3 = cam.worldToScreen({1.f, 1.2f, -6.05f}, {1280, 720});
     int painted = 0, total = 0;
     for (int y = int(lo3.y); y < int(hi3.y); y += 2)
         for (int x = int(lo3.x); x < int(hi3.x); x += 2, ++total) {
@@ -168,7 +176,8 @@ TEST(GLRender, ShadowsFollowTheQualityLevel) {
         SCOPED_TRACE(c.level);
         fx.renderer->setQualityLevel(c.level);
         const Bitmap& shot = fx.capture(1);
-        float dark = pixelUp(shot, int(under.x), int(under.y)).g, lit = pixelUp(shot, int(open.x), int(open.y)).g;
+        float dark = pixelUp(shot, int(under.x), int(under.y)).g,
+              lit = pixelUp(shot, int(open.x), int(open.y)).g;
         if (c.shadowed)
             EXPECT_LT(dark, lit * 0.7f);
         else
@@ -198,6 +207,127 @@ TEST(GLRender, ThemesAndConfetti) {
         float toTop = distance(sky, look.air.skyTop), toHorizon = distance(sky, look.air.skyHorizon);
         EXPECT_LT(std::min(toTop, toHorizon), distance(look.air.skyTop, look.air.skyHorizon) + 0.1f);
     }
+}
+
+// The bay's P must read the right way round to a driver behind the bay looking along
+// its +Z, both painted on the ground and on the sign: stem on the left, bowl on the
+// right at the top, nothing at the bottom right.
+TEST(GLRender, BayLetterReadsFromBehind) {
+    GLFixture fx(640, 480);
+    BP_REQUIRE_GL(fx);
+    World& w = fx.w.world;
+    const Vec2 size{3.9f, 13.f};
+    MeshBuilder solid, glow;
+    art::buildParkingBay(solid, glow, size);
+    place(w, solid.build("sign"), {0, 0, 0}, unlit());
+    Material gm = unlit();
+    gm.baseColor = rgbHex(0x00FFFF);
+    gm.doubleSided = true;
+    place(w, glow.build("glow"), {0, 0, 0}, gm);
+    auto cyan = [](Color c) { return c.g > 0.8f && c.b > 0.8f && c.r < 0.3f; };
+
+    struct View {
+        const char* name;
+        Vec3 eye, target;
+        Vec3 letterCenter;  // where the letter's middle is
+        float height;       // letter height
+        bool ground;        // on the ground (x, z) or upright on the sign (x, y)
+    };
+    float h = std::min(size.y * 0.4f, size.x * 1.3f);
+    View views[] = {
+        {"ground", {0, 16.f, -6.f}, {0, 0, 1.f}, {0, 0.02f, size.y * 0.5f * 0.15f}, h, true},
+        {"sign",
+         {0, 2.6f, size.y * 0.5f - 3.f},
+         {0, 2.55f, size.y * 0.5f + 0.7f},
+         {0, 2.55f, size.y * 0.5f + 0.7f - 0.05f},
+         0.8f,
+         false},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        auto* cam = w.find("Camera") ? w.find("Camera")->getComponent<Camera>() : &fx.camera(v.eye, v.target);
+        cam->transform().localPosition = v.eye;
+        cam->transform().lookAt(v.target);
+        cam->clear = CameraClear::SolidColor;
+        cam->background = Color(0, 0, 0, 1);
+        const Bitmap& shot = fx.capture(1);
+        keep(shot, std::string("bay_") + v.name);
+        float ww = v.height * 0.62f, stroke = v.ground ? 0.36f : 0.16f;
+        float stemX = -ww * 0.5f + stroke * 0.5f, rightX = ww * 0.5f - stroke * 0.5f - 0.02f;
+        auto at = [&](float x, float up) {
+            Vec3 p = v.ground ? v.letterCenter + Vec3(x, 0, up * v.height)
+                              : v.letterCenter + Vec3(x, up * v.height, 0);
+            Vec3 s = cam->worldToScreen(p, {640, 480});
+            return pixelUp(shot, int(s.x), int(s.y));
+        };
+        EXPECT_TRUE(cyan(at(stemX, -0.3f))) << "stem, lower left";
+        EXPECT_TRUE(cyan(at(stemX, 0.3f))) << "stem, upper left";
+        EXPECT_TRUE(cyan(at(rightX, 0.5f - 0.26f))) << "bowl, upper right";
+        EXPECT_FALSE(cyan(at(rightX, -0.3f))) << "lower right stays empty";
+    }
+}
+
+// The texture limit uploads scene textures at a fraction of their size: a one-texel
+// checker shows crisply at full size and averages to flat grey once halved twice.
+TEST(GLRender, TextureLimitShrinksSceneTextures) {
+    GLFixture fx(320, 240);
+    BP_REQUIRE_GL(fx);
+    auto checker = std::make_shared<Bitmap>(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) checker->set(x, y, (x + y) % 2 ? Color(1.f) : Color(0, 0, 0, 1));
+    MeshBuilder b;
+    b.quad({-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0});
+    Mesh quad = b.toMesh("quad");
+    for (auto& v : quad.vertices) v.uv = Vec2(v.position.x, v.position.y) * 0.5f + 0.5f;
+    Material m = unlit();
+    m.texture = checker;
+    m.doubleSided = true;
+    place(fx.w.world, std::make_shared<const Mesh>(quad), {0, 0, 0}, m);
+    Camera& cam = fx.camera({0, 0, -1.2f}, {0, 0, 0});
+    cam.clear = CameraClear::SolidColor;
+    auto spread = [&](int limit) {
+        fx.renderer->setTextureLimit(limit);
+        const Bitmap& shot = fx.capture(1);
+        float lo = 1, hi = 0;
+        for (int y = 110; y < 130; ++y)
+            for (int x = 150; x < 170; ++x)
+                lo = std::min(lo, shot.get(x, y).g), hi = std::max(hi, shot.get(x, y).g);
+        return hi - lo;
+    };
+    EXPECT_GT(spread(0), 0.6f);
+    EXPECT_LT(spread(2), 0.1f);
+    EXPECT_GT(spread(0), 0.6f);  // and back when the limit is lifted
+}
+
+// What the renderer is handed may be wrong: a hand-made mesh with a stray index is
+// refused with an error naming it (the rest still draws), and a screenshot that cannot
+// be written says so and names the file, keeping the picture in memory.
+TEST(GLRender, BadMeshesAndUnwritableShotsAreReported) {
+    GLFixture fx(320, 240);
+    BP_REQUIRE_GL(fx);
+    auto broken = std::make_shared<Mesh>();
+    broken->name = "broken_cone";
+    broken->vertices.resize(3);
+    broken->indices = {0, 1, 7};
+    broken->recalculateBounds();
+    place(fx.w.world, broken, {0, 0, 5});
+    place(fx.w.world, boxMesh({1, 1, 1}, rgbHex(0xFF0000)), {0, 0, 5}, unlit());
+    Camera& cam = fx.camera({0, 0, 0}, {0, 0, 5});
+    cam.clear = CameraClear::SolidColor;
+    Log::get().clearRecent();
+    std::string path = "/nonexistent-dir/shot.png";
+    fx.renderer->requestScreenshot(path);
+    fx.w.frames(1);
+    auto lines = Log::get().peekRecent();
+    auto mentions = [&](const std::string& what) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(what) != std::string::npos; });
+    };
+    EXPECT_TRUE(mentions("broken_cone"));
+    EXPECT_TRUE(mentions(path));
+    EXPECT_TRUE(fx.renderer->lastScreenshotFailed());
+    EXPECT_EQ(fx.renderer->screenshotsWritten(), 0);
+    EXPECT_GT(fx.renderer->lastCapture().get(160, 120).r, 0.9f);  // the box drew all the same
 }
 
 }  // namespace

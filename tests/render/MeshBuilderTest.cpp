@@ -54,18 +54,41 @@ TEST(MeshBuilder, ClosedSolidsWindOutwardUnderAnyTransform) {
     std::vector<Vec2> ell = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {0, 2}};  // concave L, area 4
     std::vector<Vec2> ellCw(ell.rbegin(), ell.rend());
     std::vector<SolidCase> cases = {
-        {"box", [](MeshBuilder& b) { b.box({1, 2, 3}, {2, 3, 4}); }, 24.0, 1e-4},
-        {"bevelled box", [](MeshBuilder& b) { b.box({0, 0, 0}, {2, 2, 2}, 0.2f); }, 8.0 - 0.45, 0.1},
+        {"box",
+         [](MeshBuilder& b) {
+             b.box({1, 2, 3}, {2, 3, 4});
+         },
+         24.0, 1e-4},
+        {"bevelled box",
+         [](MeshBuilder& b) {
+             b.box({0, 0, 0}, {2, 2, 2}, 0.2f);
+         },
+         8.0 - 0.45, 0.1},
         {"faceted cylinder", [](MeshBuilder& b) { b.cylinder(1.f, 2.f, 32, false); }, pi * 2.0, 0.05},
         {"smooth cylinder", [](MeshBuilder& b) { b.cylinder(1.f, 2.f, 32, true); }, pi * 2.0, 0.05},
         {"cone", [](MeshBuilder& b) { b.frustum(1.f, 0.f, 3.f, 32); }, pi, 0.05},
-        {"sphere", [](MeshBuilder& b) { b.sphere({0, 0, 0}, 1.f, 24, 16, true); }, 4.0 / 3.0 * pi, 0.05},
-        {"faceted sphere", [](MeshBuilder& b) { b.sphere({0, 0, 0}, 1.f, 24, 16, false); }, 4.0 / 3.0 * pi, 0.05},
-        {"lathe", [](MeshBuilder& b) { b.lathe({{0, 0}, {1, 0}, {1, 2}, {0, 2}}, 32); }, pi * 2.0, 0.05},
+        {"sphere",
+         [](MeshBuilder& b) {
+             b.sphere({0, 0, 0}, 1.f, 24, 16, true);
+         },
+         4.0 / 3.0 * pi, 0.05},
+        {"faceted sphere",
+         [](MeshBuilder& b) {
+             b.sphere({0, 0, 0}, 1.f, 24, 16, false);
+         },
+         4.0 / 3.0 * pi, 0.05},
+        {"lathe",
+         [](MeshBuilder& b) {
+             b.lathe({{0, 0}, {1, 0}, {1, 2}, {0, 2}}, 32);
+         },
+         pi * 2.0, 0.05},
         {"concave extrusion", [&](MeshBuilder& b) { b.extrude(ell, 0.f, 2.f); }, 8.0, 1e-4},
         {"clockwise extrusion", [&](MeshBuilder& b) { b.extrude(ellCw, 2.f, 0.f); }, 8.0, 1e-4},
-        {"cylinder between", [](MeshBuilder& b) { b.cylinderBetween({0, 0, 0}, {1, 2, 2}, 0.5f, 32); }, pi * 0.25 * 3,
-         0.03},
+        {"cylinder between",
+         [](MeshBuilder& b) {
+             b.cylinderBetween({0, 0, 0}, {1, 2, 2}, 0.5f, 32);
+         },
+         pi * 0.25 * 3, 0.03},
     };
     struct Xf {
         const char* name;
@@ -73,7 +96,8 @@ TEST(MeshBuilder, ClosedSolidsWindOutwardUnderAnyTransform) {
     };
     std::vector<Xf> xfs = {
         {"identity", Mat4(1.f)},
-        {"turned and moved", glm::rotate(glm::translate(Mat4(1.f), {5, -2, 7}), 0.7f, glm::normalize(Vec3(1, 2, 3)))},
+        {"turned and moved",
+         glm::rotate(glm::translate(Mat4(1.f), {5, -2, 7}), 0.7f, glm::normalize(Vec3(1, 2, 3)))},
         {"mirrored", glm::scale(Mat4(1.f), {-1, 1, 1})},
         {"stretched", glm::scale(Mat4(1.f), {2, 1, 0.5f})},
     };
@@ -97,12 +121,30 @@ TEST(MeshBuilder, GroundShapesFaceUp) {
         std::function<void(MeshBuilder&)> build;
     };
     std::vector<Case> cases = {
-        {"quad", [](MeshBuilder& b) { b.quadXZ({1, 0, 2}, {3, 4}); }},
-        {"turned quad", [](MeshBuilder& b) { b.quadXZ({1, 0, 2}, {3, 4}, 37.f); }},
-        {"strip", [](MeshBuilder& b) { b.stripXZ({{0, 0}, {4, 0}, {4, 3}}, 0.3f, 0.01f); }},
-        {"closed strip", [](MeshBuilder& b) { b.stripXZ({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 0.3f, 0.01f, true); }},
-        {"reversed strip", [](MeshBuilder& b) { b.stripXZ({{4, 3}, {4, 0}, {0, 0}}, 0.3f, 0.01f); }},
-        {"letter P", [](MeshBuilder& b) { art::buildLetterP(b, {0, 0.02f, 0}, 4.f, 0.4f); }},
+        {"quad",
+         [](MeshBuilder& b) {
+             b.quadXZ({1, 0, 2}, {3, 4});
+         }},
+        {"turned quad",
+         [](MeshBuilder& b) {
+             b.quadXZ({1, 0, 2}, {3, 4}, 37.f);
+         }},
+        {"strip",
+         [](MeshBuilder& b) {
+             b.stripXZ({{0, 0}, {4, 0}, {4, 3}}, 0.3f, 0.01f);
+         }},
+        {"closed strip",
+         [](MeshBuilder& b) {
+             b.stripXZ({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 0.3f, 0.01f, true);
+         }},
+        {"reversed strip",
+         [](MeshBuilder& b) {
+             b.stripXZ({{4, 3}, {4, 0}, {0, 0}}, 0.3f, 0.01f);
+         }},
+        {"letter P",
+         [](MeshBuilder& b) {
+             art::buildLetterP(b, {0, 0.02f, 0}, 4.f, 0.4f);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +154,8 @@ TEST(MeshBuilder, GroundShapesFaceUp) {
         ASSERT_GT(m.triangleCount(), 0u);
         for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
             const Vec3& p0 = m.vertices[m.indices[i]].position;
-            Vec3 g = glm::cross(m.vertices[m.indices[i + 1]].position - p0, m.vertices[m.indices[i + 2]].position - p0);
+            Vec3 g = glm::cross(m.vertices[m.indices[i + 1]].position - p0,
+                                m.vertices[m.indices[i + 2]].position - p0);
             EXPECT_GT(g.y, 0.f) << "triangle " << i / 3;
         }
         for (const auto& v : m.vertices) EXPECT_GT(v.normal.y, 0.99f);
@@ -145,7 +188,9 @@ TEST(MeshBuilder, ConcavePolygonsTriangulateToTheirArea) {
     std::vector<Case> cases = {
         {"L", {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {0, 2}}, 4.f},
         {"clockwise L", {{0, 2}, {1, 2}, {1, 1}, {3, 1}, {3, 0}, {0, 0}}, 4.f},
-        {"comb", {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}, 11.f},
+        {"comb",
+         {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}},
+         11.f},
         {"triangle", {{0, 0}, {2, 0}, {0, 2}}, 2.f},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,9 @@
 // An off-screen window and GL renderer on a TestWorld, for the rendering tests. Runs
 // under SDL's offscreen video driver (set by the test's environment) on Mesa's software
-// renderer; when no GL 3.3 context can be had the tests skip instead of failing.
+// renderer.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ struct GLFixture {
     std::unique_ptr<RenderSystem> renderer;
 
     explicit GLFixture(int width = 1280, int height = 720) {
-        window = Window::open({.title = "render test", .width = width, .height = height, .hidden = true, .vsync = false});
+        window = Window::open(
+            {.title = "render test", .width = width, .height = height, .hidden = true, .vsync = false});
         if (window) renderer = createGLRenderer(*window);
         if (renderer) renderer->install(w.world);
     }
@@ -29,9 +31,12 @@ struct GLFixture {
     }
     bool ok() const { return renderer != nullptr; }
 
-    // Renders `frames` frames, the last one captured into renderer->lastCapture().
-    const Bitmap& capture(int frames = 2) {
+    // Runs `frames` frames and captures the last one into renderer->lastCapture(); only
+    // that one is drawn (software rendering is the slow part of these tests).
+    const Bitmap& capture(int frames = 1) {
+        renderer->uninstall(w.world);
         w.frames(std::max(0, frames - 1));
+        renderer->install(w.world);
         renderer->requestScreenshot("");
         w.frames(1);
         return renderer->lastCapture();
@@ -45,7 +50,12 @@ struct GLFixture {
     }
 };
 
-#define BP_REQUIRE_GL(fx)                                                             \
-    if (!(fx).ok()) GTEST_SKIP() << "no OpenGL 3.3 context (SDL_VIDEODRIVER=offscreen?)"
+// Run by hand without a video driver chosen, the GL tests skip; under CTest (which sets
+// the offscreen driver) a missing context is a failure, so a broken CI cannot pass.
+#define BP_REQUIRE_GL(fx)                                                                   \
+    if (!(fx).ok()) {                                                                       \
+        if (std::getenv("SDL_VIDEODRIVER")) FAIL() << "no OpenGL 3.3 context, see the log"; \
+        GTEST_SKIP() << "no OpenGL 3.3 context (set SDL_VIDEODRIVER=offscreen)";            \
+    }
 
 }  // namespace bp::test

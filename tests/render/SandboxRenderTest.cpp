@@ -7,15 +7,17 @@
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
 #include "physics/PhysicsWorld.h"
-#include "scenes/Sandbox.h"
 #include "render/NullRenderer.h"
+#include "scenes/Sandbox.h"
 #include "ui/UiRenderer.h"
 #include "ui/UiSystem.h"
 
 namespace bp::test {
 namespace {
 
-Color pixelUp(const Bitmap& b, int x, int yUp) { return b.get(x, b.height() - 1 - yUp); }
+Color pixelUp(const Bitmap& b, int x, int yUp) {
+    return b.get(x, b.height() - 1 - yUp);
+}
 
 // The sandbox on a world with physics, input and UI; drawn by the GL renderer, or by the
 // null renderer where only the behaviour matters.
@@ -39,6 +41,7 @@ struct SandboxWorld {
         }
         renderer->install(w.world);
         input.addBackend(&script);
+        ui.setScreenSize(renderer->drawableSize());
         uiPaint.attach(*renderer, ui);
         buildSandbox(w.world, {.engineSound = false});
     }
@@ -54,14 +57,16 @@ struct SandboxWorld {
         return nullptr;
     }
 
-private:
+  private:
     std::vector<UiWidgetInfo> widgets_;
 };
 
 TEST(SandboxRender, BusSkyAndPedalsWhereTheyBelong) {
     SandboxWorld fx(true);
     BP_REQUIRE_GL(fx);
-    fx.w.frames(19);  // the bus settles on its springs
+    fx.renderer->uninstall(fx.w.world);  // undrawn frames: the bus settles on its springs
+    fx.w.frames(19);
+    fx.renderer->install(fx.w.world);
     fx.renderer->requestScreenshot("");
     fx.w.frames(1);
     const Bitmap& shot = fx.renderer->lastCapture();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "ui/EventTrigger.h"
 
 namespace bp::test {
 namespace {
@@ -50,9 +51,9 @@ struct PointCase {
 
 TEST(SliderMaths, ValueFromThePointersPlaceAlongTheTrack) {
     const PointCase cases[] = {
-        {760.f, 0.f, 1.f, false, 0.f},    {860.f, 0.f, 1.f, false, 0.25f},  {1160.f, 0.f, 1.f, false, 1.f},
-        {500.f, 0.f, 1.f, false, 0.f},    {1500.f, 0.f, 1.f, false, 1.f},   {860.f, 10.f, 20.f, false, 12.5f},
-        {870.f, 0.f, 10.f, true, 3.f},    {850.f, 0.f, 10.f, true, 2.f},    {960.f, 1.f, 0.f, false, 0.5f},
+        {760.f, 0.f, 1.f, false, 0.f}, {860.f, 0.f, 1.f, false, 0.25f}, {1160.f, 0.f, 1.f, false, 1.f},
+        {500.f, 0.f, 1.f, false, 0.f}, {1500.f, 0.f, 1.f, false, 1.f},  {860.f, 10.f, 20.f, false, 12.5f},
+        {870.f, 0.f, 10.f, true, 3.f}, {850.f, 0.f, 10.f, true, 2.f},   {960.f, 1.f, 0.f, false, 0.5f},
     };
     for (const PointCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " in " << c.min << ".." << c.max);
@@ -79,8 +80,9 @@ TEST(SliderMaths, TurnedSliderReadsAlongItsOwnAxis) {
 TEST(SliderDrag, PressJumpsMovesBelowTheDragThresholdCountAndEdgesClamp) {
     SliderScene s;
     s.drag({860.f, 864.f, 1060.f, 1300.f, 1400.f, 760.f});
-    EXPECT_EQ(s.takeLog(), (std::vector<std::string>{"value:0.250", "value:0.260", "value:0.750", "value:1.000",
-                                                     "value:0.000"}));  // nothing new while past the end
+    EXPECT_EQ(s.takeLog(),
+              (std::vector<std::string>{"value:0.250", "value:0.260", "value:0.750", "value:1.000",
+                                        "value:0.000"}));  // nothing new while past the end
     EXPECT_EQ(s.ui.events().selected(), &s.slider->gameObject());
     s.lift();
     // Lifted: moving the pointer around no longer changes anything.
@@ -101,6 +103,18 @@ TEST(SliderDrag, FillAndHandleFollowTheValue) {
     EXPECT_NEAR(fill.c[2].y, 560.f, 0.01f);
     EXPECT_NEAR(handle.center().x, 860.f, 0.01f);
     EXPECT_NEAR(handle.c[2].y - handle.c[0].y, 50.f, 0.01f);  // track height plus its own 10
+}
+
+TEST(SliderDrag, ForwardedThroughAnEventTriggerItStillMovesBelowTheDragThreshold) {
+    SliderScene s;
+    // A big touch area elsewhere that drives the slider.
+    GameObject& pad = s.panel("Pad", {960.f, 200.f}, {1000.f, 200.f});
+    pad.addComponent<EventTrigger>().target = s.slider;
+    s.input.touchDown(0, {860.f, 200.f});
+    s.frame();
+    s.input.touchMove(0, {864.f, 200.f});
+    s.frame();
+    EXPECT_EQ(s.takeLog(), (std::vector<std::string>{"value:0.250", "value:0.260"}));
 }
 
 TEST(SliderDrag, NotInteractableTakesThePointerButKeepsItsValue) {

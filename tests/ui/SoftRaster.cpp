@@ -39,7 +39,8 @@ Vec4 shade(const Draw2D::Vertex& v, Vec2 uv, const Bitmap* tex) {
     Vec4 c = unpack(v.color), c2 = unpack(v.color2);
     const Vec4& p = v.params;
     switch (int(v.mode)) {
-        case Draw2D::kTextured: return tex ? sample(*tex, uv) * c : c;
+        case Draw2D::kTextured:
+            return tex ? sample(*tex, uv) * c : c;
         case Draw2D::kRounded: {
             float sd = sdRoundBox(uv, Vec2(p.x, p.y), p.z);
             float cover = Clamp01(0.5f - sd);
@@ -65,7 +66,8 @@ Vec4 shade(const Draw2D::Vertex& v, Vec2 uv, const Bitmap* tex) {
             out.a = glm::mix(c2.a * line, c.a, fill);
             return out;
         }
-        default: return c;
+        default:
+            return c;
     }
 }
 
@@ -82,7 +84,9 @@ void blend(uint8_t* dst, Vec4 src) {
     dst[3] = uint8_t(std::lround(oa * 255.f));
 }
 
-float edge(Vec2 a, Vec2 b, Vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+float edge(Vec2 a, Vec2 b, Vec2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
 
 // The two triangles of a shared edge run along it in opposite directions, so deciding by
 // direction gives the edge to exactly one of them.
@@ -104,7 +108,8 @@ void rasterise(const Draw2D& list, Bitmap& target) {
             const Draw2D::Vertex &v0 = vs[is[k]], &v1 = vs[is[k + 1]], &v2 = vs[is[k + 2]];
             float area = edge(v0.pos, v1.pos, v2.pos);
             if (std::fabs(area) < 1e-8f) continue;
-            Vec2 lo = glm::min(glm::min(v0.pos, v1.pos), v2.pos), hi = glm::max(glm::max(v0.pos, v1.pos), v2.pos);
+            Vec2 lo = glm::min(glm::min(v0.pos, v1.pos), v2.pos),
+                 hi = glm::max(glm::max(v0.pos, v1.pos), v2.pos);
             int x0 = std::max(int(std::floor(std::max(lo.x, clip.x))), 0);
             int x1 = std::min(int(std::ceil(std::min(hi.x, clip.x + clip.w))), W);
             int y0 = std::max(int(std::floor(std::max(lo.y, clip.y))), 0);
@@ -117,7 +122,8 @@ void rasterise(const Draw2D& list, Bitmap& target) {
                     float w2 = edge(v0.pos, v1.pos, p) / area;
                     if (w0 < 0.f || w1 < 0.f || w2 < 0.f) continue;
                     // A pixel centre on an edge shared by two triangles is drawn by one of them only.
-                    if ((w0 == 0.f && !owns(v1.pos, v2.pos, area)) || (w1 == 0.f && !owns(v2.pos, v0.pos, area)) ||
+                    if ((w0 == 0.f && !owns(v1.pos, v2.pos, area)) ||
+                        (w1 == 0.f && !owns(v2.pos, v0.pos, area)) ||
                         (w2 == 0.f && !owns(v0.pos, v1.pos, area)))
                         continue;
                     Vec2 uv = v0.uv * w0 + v1.uv * w1 + v2.uv * w2;

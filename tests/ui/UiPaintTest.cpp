@@ -5,6 +5,7 @@
 #include "UiFixture.h"
 #include "render/Draw2D.h"
 #include "render/Icons.h"
+#include "render/NullRenderer.h"
 #include "ui/UiKit.h"
 #include "ui/UiRenderer.h"
 
@@ -31,8 +32,12 @@ struct PaintScene : UiFixture {
 bool near(Color a, Color b, float tol = 0.03f) {
     return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
 }
-float saturation(Color c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); }
-float brightness(Color c) { return (c.r + c.g + c.b) / 3.f; }
+float saturation(Color c) {
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+}
+float brightness(Color c) {
+    return (c.r + c.g + c.b) / 3.f;
+}
 
 TEST(UiPaint, PanelsFillTheirRectangleAndRoundTheirCorners) {
     PaintScene s;
@@ -68,9 +73,8 @@ TEST(UiPaint, PressedButtonSinksDarkerAndDisabledIsGreyed) {
     PaintScene s;
     Color green = UiColors::kGreen;
     auto make = [&](const char* name, float x) {
-        Button& b = UiKit::button(*s.canvasObject, name, {.anchor = Vec2(0.f), .position = {x, 540.f},
-                                                         .size = {400.f, 160.f}},
-                                  "");
+        Button& b = UiKit::button(*s.canvasObject, name,
+                                  {.anchor = Vec2(0.f), .position = {x, 540.f}, .size = {400.f, 160.f}}, "");
         b.gameObject().getComponent<Image>()->shadow = false;
         return &b;
     };
@@ -131,10 +135,10 @@ TEST(UiPaint, TextSitsWhereItsAlignmentSays) {
         inks[i] = inkIn(s, 200, 100, 760, 440);
         ASSERT_GE(inks[i].right, 0) << "no ink for alignment " << i;
     }
-    EXPECT_NEAR(inks[0].left, 280, 6);         // left edge of the box
-    EXPECT_NEAR(inks[0].top, 370, 12);         // near its top (ascent above the caps)
-    EXPECT_NEAR(inks[2].right, 680, 6);        // right edge
-    EXPECT_NEAR(inks[2].bottom, 170, 14);      // descent room below the baseline
+    EXPECT_NEAR(inks[0].left, 280, 6);     // left edge of the box
+    EXPECT_NEAR(inks[0].top, 370, 12);     // near its top (ascent above the caps)
+    EXPECT_NEAR(inks[2].right, 680, 6);    // right edge
+    EXPECT_NEAR(inks[2].bottom, 170, 14);  // descent room below the baseline
     EXPECT_NEAR((inks[1].left + inks[1].right) * 0.5f, 480, 4);
     EXPECT_NEAR((inks[1].bottom + inks[1].top) * 0.5f, 270, 8);
     // Same word, same width wherever it sits.
@@ -162,23 +166,23 @@ TEST(UiPaint, OutlineAndShadowDrawAroundAndBelowTheGlyphs) {
 
 TEST(UiPaint, SliderShowsFillUpToTheHandleAndTrackBeyond) {
     PaintScene s;
-    Slider& sl = UiKit::slider(*s.canvasObject, "Music", {.anchor = Vec2(0.f), .position = {960.f, 540.f},
-                                                         .size = {800.f, 60.f}},
-                               0.25f);
+    Slider& sl =
+        UiKit::slider(*s.canvasObject, "Music",
+                      {.anchor = Vec2(0.f), .position = {960.f, 540.f}, .size = {800.f, 60.f}}, 0.25f);
     (void)sl;
     s.paint();
     // The track runs from x 280 to 680 on screen; the handle sits at 380.
     Color fill = s.at(320, 264), track = s.at(560, 272), handle = s.at(380, 270);
     EXPECT_GT(fill.r, 0.8f);  // orange
     EXPECT_LT(fill.b, 0.3f);
-    EXPECT_LT(brightness(track), 0.5f);  // the dark groove
+    EXPECT_LT(brightness(track), 0.5f);    // the dark groove
     EXPECT_GT(brightness(handle), 0.75f);  // the white knob
 }
 
 TEST(UiPaint, IconsAreTintedByTheImageColourAndFitTheirBox) {
     PaintScene s;
-    Image& icon = UiKit::icon(*s.canvasObject, "Pause", {.anchor = Vec2(0.f), .position = {960.f, 540.f},
-                                                        .size = {400.f, 200.f}},
+    Image& icon = UiKit::icon(*s.canvasObject, "Pause",
+                              {.anchor = Vec2(0.f), .position = {960.f, 540.f}, .size = {400.f, 200.f}},
                               "pause", Color(1.f, 1.f, 0.f, 1.f));
     (void)icon;
     s.paint();
@@ -189,10 +193,10 @@ TEST(UiPaint, IconsAreTintedByTheImageColourAndFitTheirBox) {
 }
 
 TEST(UiPaint, EveryControlIconExistsAndHasAShape) {
-    const char* names[] = {"arrow_left", "arrow_right", "arrow_up",  "arrow_down",     "pedal_accelerator",
-                           "pedal_brake", "pause",      "gear_f",    "gear_r",         "lock",
-                           "star",        "steering_wheel", "home",  "restart",        "settings",
-                           "ui_panel",    "ui_button",  "ui_round",  "ui_track"};
+    const char* names[] = {"arrow_left",  "arrow_right",    "arrow_up", "arrow_down", "pedal_accelerator",
+                           "pedal_brake", "pause",          "gear_f",   "gear_r",     "lock",
+                           "star",        "steering_wheel", "home",     "restart",    "settings",
+                           "ui_panel",    "ui_button",      "ui_round", "ui_track"};
     UiRenderer renderer;  // registers the toolkit's own sprites
     for (const char* n : names) {
         SCOPED_TRACE(n);
@@ -204,16 +208,16 @@ TEST(UiPaint, EveryControlIconExistsAndHasAShape) {
         for (int y = 0; y < b.height(); ++y)
             for (int x = 0; x < b.width(); ++x) cover += b.get(x, y).a;
         cover /= double(b.width() * b.height());
-        EXPECT_GT(cover, 0.1);  // something drawn ...
-        EXPECT_LT(cover, 0.95); // ... with an outline, not a filled square
+        EXPECT_GT(cover, 0.1);   // something drawn ...
+        EXPECT_LT(cover, 0.95);  // ... with an outline, not a filled square
     }
 }
 
 TEST(UiDrawList, PressedWidgetPullsItsLabelInWithItButNotItsHitArea) {
     UiFixture s;
-    Button& b = UiKit::button(*s.canvasObject, "Play", {.anchor = Vec2(0.f), .position = {960.f, 540.f},
-                                                       .size = {400.f, 200.f}},
-                              "PLAY");
+    Button& b =
+        UiKit::button(*s.canvasObject, "Play",
+                      {.anchor = Vec2(0.f), .position = {960.f, 540.f}, .size = {400.f, 200.f}}, "PLAY");
     b.pressedScale = 0.9f;
     s.input.touchDown(0, {960.f, 540.f});
     s.frame();
@@ -239,9 +243,32 @@ TEST(UiDrawList, OutlivesTheObjectsItWasBuiltFrom) {
     s.w->destroy(t.gameObject());
     s.frame();  // built at afterLateUpdate, then the object goes at the end of the frame
     ASSERT_EQ(s.ui.drawList().commands.size(), 1u);
-    EXPECT_EQ(s.ui.drawList().commands[0].text, "A label long enough to live on the heap, not inside the string");
+    EXPECT_EQ(s.ui.drawList().commands[0].text,
+              "A label long enough to live on the heap, not inside the string");
     s.frame();
     EXPECT_TRUE(s.ui.drawList().commands.empty());
+}
+
+TEST(UiRendererHook, PaintsAtPresentTimeFollowsTheDrawableAndLetsGo) {
+    UiFixture s;  // laid out for 1920 x 1080 until the renderer says otherwise
+    auto renderer = createNullRenderer({1280.f, 720.f});
+    renderer->install(s.w.world);
+    s.panel("Panel", {960.f, 540.f}, {400.f, 200.f});
+    {
+        UiRenderer painter;
+        painter.attach(*renderer, s.ui);
+        EXPECT_TRUE(painter.attached());
+        s.frame();
+        EXPECT_GT(renderer->stats().batches2D, 0);
+        EXPECT_EQ(s.ui.screenSize(), Vec2(1280.f, 720.f));
+        s.frame();
+        // The second frame is laid out for the window: the panel centred on it.
+        ASSERT_FALSE(s.ui.drawList().commands.empty());
+        EXPECT_EQ(s.ui.drawList().commands[0].center, Vec2(640.f, 360.f));
+    }  // the painter goes: nothing may call it any more
+    s.frame();
+    EXPECT_EQ(renderer->stats().batches2D, 0);
+    renderer->uninstall(s.w.world);
 }
 
 }  // namespace

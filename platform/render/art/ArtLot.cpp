@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/GameObject.h"
+#include "render/GlowPulse.h"
 #include "render/MeshRenderer.h"
 #include "render/art/GroundArt.h"
 #include "render/art/PropArt.h"
@@ -33,8 +34,9 @@ int dressBus(GameObject& bus, const BusModel& model, const BusPartNames& names) 
     GameObject& b = body ? *body : bus;
     // The body meshes are in bus space; undo the body child's own offset from the root.
     Mat4 offset(1.f);
-    if (body) offset = glm::inverse(bus.transform().worldMatrix()) * body->transform().worldMatrix(),
-              offset = glm::inverse(offset);
+    if (body)
+        offset = glm::inverse(bus.transform().worldMatrix()) * body->transform().worldMatrix(),
+        offset = glm::inverse(offset);
     addRenderer(b, model.body, paintMaterial()).localOffset = offset;
     addRenderer(b, model.glass, glassMaterial(), false).localOffset = offset;
     addRenderer(b, model.lights, lightsMaterial(), false).localOffset = offset;
@@ -53,7 +55,8 @@ int dressBus(GameObject& bus, const BusModel& model, const BusPartNames& names) 
     return found;
 }
 
-GameObject& spawnBusModel(World& world, const BusModel& model, GameObject* parent, const BusPartNames& names) {
+GameObject& spawnBusModel(World& world, const BusModel& model, GameObject* parent,
+                          const BusPartNames& names) {
     GameObject& bus = world.createObject("Bus", parent);
     world.createObject(names.body, &bus);
     for (int i = 0; i < 4; ++i)
@@ -79,9 +82,14 @@ ArtLot buildArtLot(World& world, const ArtLotDesc& d) {
         paint.color(look.paint);
         // A driving lane up the middle, slot rows down both sides.
         float hx = d.size.x * 0.5f, hz = d.size.y * 0.5f;
-        buildPaintedLine(paint, {{0.f, -hz + 2.f}, {0.f, d.bayCenter.z - d.baySize.y * 0.5f - 2.f}}, 0.15f, true);
-        buildPaintedLine(paint, {{-hx + 1.f, -hz + 1.f}, {hx - 1.f, -hz + 1.f}, {hx - 1.f, hz - 1.f},
-                                 {-hx + 1.f, hz - 1.f}, {-hx + 1.f, -hz + 1.f}},
+        buildPaintedLine(paint, {{0.f, -hz + 2.f}, {0.f, d.bayCenter.z - d.baySize.y * 0.5f - 2.f}}, 0.15f,
+                         true);
+        buildPaintedLine(paint,
+                         {{-hx + 1.f, -hz + 1.f},
+                          {hx - 1.f, -hz + 1.f},
+                          {hx - 1.f, hz - 1.f},
+                          {-hx + 1.f, hz - 1.f},
+                          {-hx + 1.f, -hz + 1.f}},
                          0.2f);
         int slots = std::max(1, int((d.size.y - 16.f) / 2.8f));
         paint.pushRotate(90.f, {0, 1, 0});
@@ -116,6 +124,9 @@ ArtLot buildArtLot(World& world, const ArtLotDesc& d) {
         Material bm = bayMaterial();
         bm.emissiveStrength = look.bayGlow;
         addRenderer(*lot.bay, glow.build("bay_glow"), bm, false);
+        auto& pulse = lot.bay->addComponent<GlowPulse>();
+        pulse.low = look.bayGlow * 0.6f;
+        pulse.high = look.bayGlow * 1.3f;
     }
 
     if (d.obstacles) {
@@ -150,17 +161,20 @@ ArtLot buildArtLot(World& world, const ArtLotDesc& d) {
             place("lamp", {sx * (d.size.x * 0.5f + 1.f), 0, 14.f}, sx > 0 ? -90.f : 90.f);
         }
         if (d.theme == Theme::DayCity)
-            for (float sx : {-1.f, 1.f}) place("tree", {sx * (d.size.x * 0.5f + 3.5f), 0, 0.f}, 0.f, {.seed = 3});
+            for (float sx : {-1.f, 1.f})
+                place("tree", {sx * (d.size.x * 0.5f + 3.5f), 0, 0.f}, 0.f, {.seed = 3});
     }
 
     if (d.backdrop) {
         GameObject& back = world.createObject("Surroundings", lot.root);
-        MeshBuilder solid, glow;
-        buildBackdrop(solid, glow, d.theme, d.size);
+        MeshBuilder solid, glow, flat;
+        buildBackdrop(solid, glow, flat, d.theme, d.size);
         Material m;
         m.specular = 0.08f;
-        addRenderer(back, solid.build("backdrop"), m, true).receiveShadows = true;
-        if (glow.vertexCount() > 0) addRenderer(back, glow.build("backdrop_glow"), glowMaterial(Color(1.f), 1.2f), false);
+        addRenderer(back, solid.build("backdrop"), m, true);
+        addRenderer(back, flat.build("backdrop_ground"), m, false);
+        if (glow.vertexCount() > 0)
+            addRenderer(back, glow.build("backdrop_glow"), glowMaterial(Color(1.f), 1.2f), false);
     }
     return lot;
 }

@@ -34,17 +34,17 @@ GameObject& spawnBusModel(World& world, const BusModel& model, GameObject* paren
 
 struct ArtLotDesc {
     Theme theme = Theme::DayCity;
-    Vec2 size{40.f, 60.f};         // metres (x, z), centred on the origin
+    Vec2 size{40.f, 60.f};  // metres (x, z), centred on the origin
     Vec3 bayCenter{0.f, 0.f, 18.f};
-    float bayYaw = 0.f;            // degrees
+    float bayYaw = 0.f;  // degrees
     Vec2 baySize{3.8f, 12.8f};
     bool backdrop = true;
-    bool obstacles = true;         // a cone line, barriers, bollards and parked cars
+    bool obstacles = true;  // a cone line, barriers, bollards and parked cars
 };
 
 struct ArtLot {
     GameObject* root = nullptr;
-    GameObject* bay = nullptr;     // the bay object (outline, P, sign)
+    GameObject* bay = nullptr;  // the bay object (outline, P, sign)
     GameObject* obstacles = nullptr;
 };
 

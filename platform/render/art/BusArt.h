@@ -12,14 +12,14 @@
 namespace bp::art {
 
 struct BusStyle {
-    float length = 12.f;         // metres, bumper to bumper (mirrors stick out a little more)
-    float width = 2.5f;          // metres, without mirrors
-    float height = 3.25f;        // metres, ground to roof
-    float wheelbase = 6.f;       // metres between the axles
-    float frontAxleZ = 3.3f;     // metres ahead of the origin
-    float wheelRadius = 0.5f;    // metres
-    float wheelWidth = 0.34f;    // metres
-    float track = 2.1f;          // metres between the wheel centres across
+    float length = 12.f;                    // metres, bumper to bumper (mirrors stick out a little more)
+    float width = 2.5f;                     // metres, without mirrors
+    float height = 3.25f;                   // metres, ground to roof
+    float wheelbase = 6.f;                  // metres between the axles
+    float frontAxleZ = 3.3f;                // metres ahead of the origin
+    float wheelRadius = 0.5f;               // metres
+    float wheelWidth = 0.34f;               // metres
+    float track = 2.1f;                     // metres between the wheel centres across
     Vec3 steeringWheel{-0.6f, 1.9f, 5.1f};  // hub, bus space
     Color body = rgbHex(0xFFB300);
     Color roof = rgbHex(0xFFC21F);

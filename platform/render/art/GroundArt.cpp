@@ -26,7 +26,8 @@ BitmapPtr asphaltTexture() {
                 int x0 = int(fx) % g, y0 = int(fy) % g, x1 = (x0 + 1) % g, y1 = (y0 + 1) % g;
                 float tx = fx - std::floor(fx), ty = fy - std::floor(fy);
                 tx = tx * tx * (3 - 2 * tx), ty = ty * ty * (3 - 2 * ty);
-                float v = Lerp(Lerp(lattice[y0][x0], lattice[y0][x1], tx), Lerp(lattice[y1][x0], lattice[y1][x1], tx), ty);
+                float v = Lerp(Lerp(lattice[y0][x0], lattice[y0][x1], tx),
+                               Lerp(lattice[y1][x0], lattice[y1][x1], tx), ty);
                 float grain = rnd();
                 float l = 0.86f + 0.08f * v + 0.08f * (grain - 0.5f);
                 if (grain > 0.985f) l += 0.12f;  // pale stones
@@ -63,7 +64,8 @@ void buildPaintedLine(MeshBuilder& b, const std::vector<Vec2>& pts, float width,
         float len = glm::length(d);
         if (len < 1e-4f) continue;
         d /= len;
-        for (float t = 0; t < len; t += dash + gap) b.stripXZ({a + d * t, a + d * std::min(t + dash, len)}, width, 0.012f);
+        for (float t = 0; t < len; t += dash + gap)
+            b.stripXZ({a + d * t, a + d * std::min(t + dash, len)}, width, 0.012f);
     }
 }
 
@@ -78,7 +80,8 @@ void buildSlotRow(MeshBuilder& b, Vec3 o, int count, Vec2 slot) {
 void buildLetterP(MeshBuilder& b, Vec3 c, float h, float stroke) {
     // Letter space: u to the right (+X), v up the letter (+Z); the stem on the left.
     float w = h * 0.62f;
-    float left = c.x - w * 0.5f + stroke * 0.5f, bottom = c.z - h * 0.5f, top = c.z + h * 0.5f - stroke * 0.5f;
+    float left = c.x - w * 0.5f + stroke * 0.5f, bottom = c.z - h * 0.5f,
+          top = c.z + h * 0.5f - stroke * 0.5f;
     float bowlR = h * 0.26f, bowlCz = top - bowlR + stroke * 0.0f;
     float bowlX = left + w - stroke - bowlR;
     // Stem.
@@ -109,12 +112,13 @@ void buildParkingBay(MeshBuilder& solid, MeshBuilder& glow, Vec2 size) {
     // Sign at the head of the bay: a post and a plate with the P on both faces, so it
     // reads the right way round from the bay's entry.
     Vec3 post(0, 0, hz + 0.7f);
-    solid.color(rgbHex(0x5A6068)).cylinderBetween(post, post + Vec3(0, 2.3f, 0), 0.06f, 8, false);
+    solid.color(rgbHex(0x5A6068)).cylinderBetween(post, post + Vec3(0, 2.0f, 0), 0.06f, 8, false);
     solid.color(rgbHex(0x1565C0)).box(post + Vec3(0, 2.55f, 0), {1.1f, 1.1f, 0.08f}, 0.05f);
     // The plate faces -Z (towards the driver); standing the flat letter up with +Z to +Y.
     for (float side : {-1.f, 1.f}) {
         Mat4 m = glm::translate(Mat4(1.f), post + Vec3(0, 2.55f, side * 0.045f));
-        if (side > 0) m = glm::rotate(m, kPi, Vec3(0, 1, 0));  // the far face, turned to read right from there
+        if (side > 0)
+            m = glm::rotate(m, kPi, Vec3(0, 1, 0));  // the far face, turned to read right from there
         m = glm::rotate(m, -kPi * 0.5f, Vec3(1, 0, 0));
         glow.push(m);
         buildLetterP(glow, {0, 0, 0}, 0.8f, 0.16f);
@@ -129,6 +133,31 @@ Material bayMaterial(Color color) {
     m.emissiveStrength = 0.9f;
     m.specular = 0.f;
     m.doubleSided = true;
+    return m;
+}
+
+BitmapPtr lightPoolTexture() {
+    static BitmapPtr tex = [] {
+        const int n = 64;
+        auto bm = std::make_shared<Bitmap>(n, n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                Vec2 d = (Vec2(float(x), float(y)) + 0.5f) / float(n) * 2.f - 1.f;
+                float a = Clamp01(1.f - glm::length(d));
+                bm->set(x, y, Color(1.f, 1.f, 1.f, a * a));
+            }
+        return BitmapPtr(bm);
+    }();
+    return tex;
+}
+
+Material lightPoolMaterial(Color color, float strength) {
+    Material m;
+    m.baseColor = withAlpha(color, Clamp01(strength));
+    m.texture = lightPoolTexture();
+    m.unlit = true;
+    m.blend = BlendMode::Additive;
+    m.specular = 0.f;
     return m;
 }
 

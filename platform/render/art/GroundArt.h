@@ -19,7 +19,8 @@ void buildAsphalt(MeshBuilder& b, Vec2 size);
 Material asphaltMaterial(Color tint);
 
 // A painted line along the polyline `points` (x, z), `dashed` leaves gaps.
-void buildPaintedLine(MeshBuilder& b, const std::vector<Vec2>& points, float width = 0.15f, bool dashed = false);
+void buildPaintedLine(MeshBuilder& b, const std::vector<Vec2>& points, float width = 0.15f,
+                      bool dashed = false);
 // A row of `count` parking slots along +X starting at `origin`, each `slotSize` (x, z).
 void buildSlotRow(MeshBuilder& b, Vec3 origin, int count, Vec2 slotSize = {2.8f, 5.5f});
 
@@ -29,5 +30,10 @@ void buildParkingBay(MeshBuilder& solid, MeshBuilder& glow, Vec2 size = {3.6f, 1
 // The letter P lying on the ground, `height` metres tall along +Z, stroke `stroke`.
 void buildLetterP(MeshBuilder& b, Vec3 center, float height, float stroke);
 Material bayMaterial(Color color = rgbHex(0x18E0FF));
+
+// A soft round spot (white, alpha falling to 0 at the rim) for light pools on the ground.
+BitmapPtr lightPoolTexture();
+// Additive, unlit: `color` light of `strength` spread by the pool texture.
+Material lightPoolMaterial(Color color, float strength = 0.5f);
 
 }  // namespace bp::art

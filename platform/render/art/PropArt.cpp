@@ -4,7 +4,9 @@
 #include <map>
 
 #include "core/Log.h"
+#include "render/GlowPulse.h"
 #include "render/MeshRenderer.h"
+#include "render/art/GroundArt.h"
 
 namespace bp::art {
 
@@ -36,7 +38,8 @@ void buildBarrier(MeshBuilder& b, float length, float height) {
     for (float sx : {-1.f, 1.f}) {
         float x = sx * (half - 0.15f);
         for (float sz : {-1.f, 1.f})
-            b.color(rgbHex(0x3A3D42)).cylinderBetween({x, 0.f, sz * 0.35f}, {x, height - 0.05f, 0.f}, 0.04f, 6, false);
+            b.color(rgbHex(0x3A3D42))
+                .cylinderBetween({x, 0.f, sz * 0.35f}, {x, height - 0.05f, 0.f}, 0.04f, 6, false);
         b.color(rgbHex(0x3A3D42)).box({x, 0.03f, 0}, {0.12f, 0.06f, 0.9f});
     }
     // Diagonal stripes read better than blocks: each stripe a parallelogram panel.
@@ -58,7 +61,10 @@ void buildBollard(MeshBuilder& b, float height) {
     float bodyH = height - r;
     for (int i = 0; i < bands; ++i) {
         float y0 = bodyH * float(i) / float(bands), y1 = bodyH * float(i + 1) / float(bands);
-        b.pushTranslate({0, y0, 0}).color(i % 2 ? black : yellow).cylinder(r, y1 - y0, 10, false, i == 0).pop();
+        b.pushTranslate({0, y0, 0})
+            .color(i % 2 ? black : yellow)
+            .cylinder(r, y1 - y0, 10, false, i == 0)
+            .pop();
     }
     b.color(yellow).sphere({0, bodyH, 0}, r, 10, 5, false);
 }
@@ -67,11 +73,12 @@ void buildCar(MeshBuilder& b, Color paint, unsigned seed) {
     float len = 3.9f + 0.5f * hash01(seed, 1), w = 1.75f, hRoof = 1.45f + 0.1f * hash01(seed, 2);
     float hz = len * 0.5f;
     // Side profile (z forward, y up), extruded across the width.
-    std::vector<Vec2> body = {{-hz, 0.3f}, {hz, 0.3f}, {hz, 0.75f}, {hz - 0.9f, 0.88f}, {-hz + 0.2f, 0.9f},
-                              {-hz, 0.8f}};
-    std::vector<Vec2> cabin = {{-hz + 0.35f, 0.86f}, {hz - 1.05f, 0.86f}, {hz - 1.6f, hRoof}, {-hz + 0.6f, hRoof}};
-    std::vector<Vec2> glass = {{-hz + 0.5f, 0.93f}, {hz - 1.15f, 0.93f}, {hz - 1.62f, hRoof - 0.07f},
-                               {-hz + 0.68f, hRoof - 0.07f}};
+    std::vector<Vec2> body = {{-hz, 0.3f},        {hz, 0.3f},         {hz, 0.75f},
+                              {hz - 0.9f, 0.88f}, {-hz + 0.2f, 0.9f}, {-hz, 0.8f}};
+    std::vector<Vec2> cabin = {
+        {-hz + 0.35f, 0.86f}, {hz - 1.05f, 0.86f}, {hz - 1.6f, hRoof}, {-hz + 0.6f, hRoof}};
+    std::vector<Vec2> glass = {
+        {-hz + 0.5f, 0.93f}, {hz - 1.15f, 0.93f}, {hz - 1.62f, hRoof - 0.07f}, {-hz + 0.68f, hRoof - 0.07f}};
     b.pushRotate(-90.f, {0, 1, 0});  // profile x (our z) onto world +Z
     b.color(paint).extrude(body, -w * 0.5f, w * 0.5f);
     b.color(paint).extrude(cabin, -w * 0.46f, w * 0.46f);
@@ -140,7 +147,8 @@ void buildContainer(MeshBuilder& b, Color color, float length) {
     Color dark = Color(Vec3(color) * 0.78f, 1.f);
     for (int i = 0; i < ribs; i += 2) {
         float z = -length * 0.5f + 0.15f + 0.3f * float(i);
-        for (float sx : {-1.f, 1.f}) b.color(dark).box({sx * (w * 0.5f + 0.01f), h * 0.5f, z}, {0.03f, h - 0.2f, 0.12f});
+        for (float sx : {-1.f, 1.f})
+            b.color(dark).box({sx * (w * 0.5f + 0.01f), h * 0.5f, z}, {0.03f, h - 0.2f, 0.12f});
     }
     b.color(rgbHex(0x3A3D42)).box({0, h * 0.5f, length * 0.5f + 0.01f}, {w - 0.1f, h - 0.1f, 0.03f});
 }
@@ -162,7 +170,12 @@ Material plain(float specular = 0.15f) {
     return m;
 }
 
-PropMeshes one(MeshBuilder& b, const char* name, Material m) { return {b.build(name), m, nullptr, {}}; }
+PropMeshes one(MeshBuilder& b, const char* name, Material m) {
+    PropMeshes out;
+    out.mesh = b.build(name);
+    out.material = m;
+    return out;
+}
 
 const std::map<std::string, Builder, std::less<>>& registry() {
     static const std::map<std::string, Builder, std::less<>> r = {
@@ -186,8 +199,9 @@ const std::map<std::string, Builder, std::less<>>& registry() {
          }},
         {"car",
          [](const PropParams& p) {
-             static const Color paints[] = {rgbHex(0xE53935), rgbHex(0x1E88E5), rgbHex(0xF5F5F5), rgbHex(0x43A047),
-                                            rgbHex(0x8E24AA), rgbHex(0x546E7A), rgbHex(0xFB8C00)};
+             static const Color paints[] = {rgbHex(0xE53935), rgbHex(0x1E88E5), rgbHex(0xF5F5F5),
+                                            rgbHex(0x43A047), rgbHex(0x8E24AA), rgbHex(0x546E7A),
+                                            rgbHex(0xFB8C00)};
              Color c = p.color.a > 0 ? p.color : paints[p.seed % 7];
              MeshBuilder b;
              buildCar(b, c, p.seed);
@@ -215,13 +229,35 @@ const std::map<std::string, Builder, std::less<>>& registry() {
          [](const PropParams& p) {
              MeshBuilder b, g;
              buildLampPost(b, g, p.height > 0 ? p.height : 6.f);
-             return PropMeshes{b.build("lamp"), plain(0.3f), g.build("lamp_glow"),
-                               glowMaterial(Color(1.f), p.lampsLit ? 1.4f : 0.25f)};
+             PropMeshes out;
+             out.mesh = b.build("lamp");
+             out.material = plain(0.3f);
+             out.glow = g.build("lamp_glow");
+             out.glowMaterial = glowMaterial(Color(1.f), p.lampsLit ? 1.4f : 0.25f);
+             if (p.lampsLit) {
+                 MeshBuilder pool;
+                 pool.quadXZ({0, 0.03f, 2.5f}, {13.f, 13.f});  // the head leans out over the lot
+                 out.pool = pool.build("lamp_pool");
+                 out.poolMaterial = lightPoolMaterial(rgbHex(0xFFC87A), 0.65f);
+             }
+             return out;
+         }},
+        {"bay",
+         [](const PropParams& p) {
+             MeshBuilder solid, glow;
+             buildParkingBay(solid, glow, {3.8f, p.length > 0 ? p.length : 12.5f});
+             Material m = bayMaterial(p.color.a > 0 ? p.color : rgbHex(0x18E0FF));
+             PropMeshes out;
+             out.mesh = solid.build("bay_sign");
+             out.material = plain(0.3f);
+             out.glow = glow.build("bay_glow");
+             out.glowMaterial = m;
+             return out;
          }},
         {"container",
          [](const PropParams& p) {
-             static const Color paints[] = {rgbHex(0xD84315), rgbHex(0x1565C0), rgbHex(0x2E7D32), rgbHex(0xF9A825),
-                                            rgbHex(0x6A1B9A), rgbHex(0x00838F)};
+             static const Color paints[] = {rgbHex(0xD84315), rgbHex(0x1565C0), rgbHex(0x2E7D32),
+                                            rgbHex(0xF9A825), rgbHex(0x6A1B9A), rgbHex(0x00838F)};
              MeshBuilder b;
              buildContainer(b, p.color.a > 0 ? p.color : paints[p.seed % 6], p.length > 0 ? p.length : 6.1f);
              return one(b, "container", plain(0.2f));
@@ -257,6 +293,18 @@ bool attachProp(GameObject& object, std::string_view shape, const PropParams& pa
         g.mesh = p.glow;
         g.material = p.glowMaterial;
         g.castShadows = false;
+        if (shape == "bay") {  // the target breathes, so it reads as the goal at a glance
+            auto& pulse = object.addComponent<GlowPulse>();
+            pulse.low = p.glowMaterial.emissiveStrength * 0.6f;
+            pulse.high = p.glowMaterial.emissiveStrength * 1.3f;
+        }
+    }
+    if (p.pool) {
+        auto& pool = object.addComponent<MeshRenderer>();
+        pool.mesh = p.pool;
+        pool.material = p.poolMaterial;
+        pool.castShadows = false;
+        pool.receiveShadows = false;
     }
     return true;
 }

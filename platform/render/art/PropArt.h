@@ -45,11 +45,14 @@ struct PropParams {
 struct PropMeshes {
     MeshPtr mesh;
     Material material;
-    MeshPtr glow;           // may be null
+    MeshPtr glow;  // may be null
     Material glowMaterial;
+    MeshPtr pool;  // light a lit lamp throws on the ground; may be null
+    Material poolMaterial;
 };
 
-// Known names: cone, barrier, bollard, car, wall, kerb, tree, lamp, container.
+// Known names: cone, barrier, bollard, car, wall, kerb, tree, lamp, container, and bay
+// (the target: `length` along Z, `color` for the glow; attachProp adds its pulse).
 // Unknown names log a warning and give an empty result.
 PropMeshes makeProp(std::string_view shape, const PropParams& params = {});
 std::vector<std::string> propNames();

@@ -20,7 +20,7 @@ ThemeLook makeDay() {
     t.air.fogStart = 70.f, t.air.fogEnd = 320.f;
     t.air.ambientSky = rgbHex(0xB4D4F0);
     t.air.ambientGround = rgbHex(0x7A7468);
-    t.air.ambientIntensity = 0.6f;
+    t.air.ambientIntensity = 0.78f;
     t.sunColor = rgbHex(0xFFF3DC);
     t.sunIntensity = 1.15f;
     t.sunEuler = {52.f, 35.f, 0.f};
@@ -41,10 +41,10 @@ ThemeLook makeEvening() {
     t.air.fogStart = 60.f, t.air.fogEnd = 300.f;
     t.air.ambientSky = rgbHex(0x8C86C8);
     t.air.ambientGround = rgbHex(0x6A5248);
-    t.air.ambientIntensity = 0.55f;
+    t.air.ambientIntensity = 0.65f;
     t.sunColor = rgbHex(0xFFB074);
-    t.sunIntensity = 1.0f;
-    t.sunEuler = {16.f, -60.f, 0.f};
+    t.sunIntensity = 1.05f;
+    t.sunEuler = {18.f, 25.f, 0.f};  // low, from behind the driver's usual view: long shadows ahead
     t.shadowStrength = 0.55f;
     t.asphalt = rgbHex(0x4C4F58);
     t.paint = rgbHex(0xFFF1D6);
@@ -64,8 +64,8 @@ ThemeLook makeNight() {
     t.air.ambientGround = rgbHex(0x3A3A44);
     t.air.ambientIntensity = 0.6f;
     t.air.stars = 0.8f;
-    t.sunColor = rgbHex(0xB8CCFF);  // moonlight, with floodlight warmth from the lamps
-    t.sunIntensity = 0.55f;
+    t.sunColor = rgbHex(0xFFE4BC);  // the yard's floodlights, high up: warm, so paint keeps its colour
+    t.sunIntensity = 0.75f;
     t.sunEuler = {58.f, 150.f, 0.f};
     t.shadowStrength = 0.5f;
     t.asphalt = rgbHex(0x50555E);
@@ -86,7 +86,8 @@ float hash01(unsigned seed, unsigned salt) {
 void building(MeshBuilder& b, MeshBuilder& glow, Vec3 base, Vec3 size, Color wall, Color window, bool lit,
               unsigned seed) {
     b.color(wall).box(base + Vec3(0, size.y * 0.5f, 0), size, 0.1f);
-    b.color(Color(Vec3(wall) * 0.85f, 1.f)).box(base + Vec3(0, size.y + 0.2f, 0), size + Vec3(0.3f, 0.4f - size.y, 0.3f));
+    b.color(Color(Vec3(wall) * 0.85f, 1.f))
+        .box(base + Vec3(0, size.y + 0.2f, 0), size + Vec3(0.3f, 0.4f - size.y, 0.3f));
     float floorH = 3.2f;
     int floors = int(size.y / floorH);
     // Windows on all four faces; some lit at dusk and night.
@@ -99,10 +100,14 @@ void building(MeshBuilder& b, MeshBuilder& glow, Vec3 base, Vec3 size, Color wal
             for (int c = 0; c < cols; ++c) {
                 float u = -span * 0.5f + span * (float(c) + 0.5f) / float(cols);
                 float y = floorH * (float(f) + 0.55f);
-                Vec3 p = alongX ? Vec3(u, y, s * (depth * 0.5f + 0.02f)) : Vec3(s * (depth * 0.5f + 0.02f), y, u);
-                Vec3 sz = alongX ? Vec3(1.5f, 1.7f, 0.04f) : Vec3(0.04f, 1.7f, 1.5f);
+                // One quad just proud of the wall: far cheaper than a box for hundreds of windows.
+                Vec3 p = base + (alongX ? Vec3(u, y, s * (depth * 0.5f + 0.02f))
+                                        : Vec3(s * (depth * 0.5f + 0.02f), y, u));
+                Vec3 across = alongX ? Vec3(0.75f, 0, 0) : Vec3(0, 0, 0.75f), up(0, 0.85f, 0);
                 bool on = lit && hash01(seed, unsigned(f * 97 + c * 13 + face)) > 0.45f;
-                (on ? glow.color(rgbHex(0xFFD9A0)) : b.color(window)).box(base + p, sz);
+                (on ? glow.color(rgbHex(0xFFD9A0)) : b.color(window))
+                    .polygonOutward({p - across - up, p + across - up, p + across + up, p - across + up},
+                                    base + Vec3(0, y, 0));
             }
     }
 }
@@ -123,9 +128,12 @@ void crane(MeshBuilder& b, MeshBuilder& glow, Vec3 base, float yaw) {
 const ThemeLook& themeLook(Theme theme) {
     static const ThemeLook day = makeDay(), evening = makeEvening(), night = makeNight();
     switch (theme) {
-        case Theme::EveningBusiness: return evening;
-        case Theme::NightPort: return night;
-        default: return day;
+        case Theme::EveningBusiness:
+            return evening;
+        case Theme::NightPort:
+            return night;
+        default:
+            return day;
     }
 }
 
@@ -164,12 +172,14 @@ void applyTheme(World& world, Theme theme, GameObject* parent) {
     air->settings = t.air;
 }
 
-void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, Theme theme, Vec2 lot, unsigned seed) {
+void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, MeshBuilder& groundOut, Theme theme, Vec2 lot,
+                   unsigned seed) {
     Vec2 half = lot * 0.5f;
     // Ground beyond the lot: pavement for the city, concrete for the port.
     Color ground = theme == Theme::NightPort ? rgbHex(0x6B6E72) : rgbHex(0xA9A9A3);
-    solid.color(ground).box({0, -0.16f, 0}, {lot.x + 160.f, 0.2f, lot.y + 160.f});
-    if (theme == Theme::DayCity) solid.color(rgbHex(0x6FAE4A)).box({0, -0.14f, 0}, {lot.x + 14.f, 0.2f, lot.y + 14.f});
+    groundOut.color(ground).box({0, -0.16f, 0}, {lot.x + 160.f, 0.2f, lot.y + 160.f});
+    if (theme == Theme::DayCity)
+        groundOut.color(rgbHex(0x6FAE4A)).box({0, -0.14f, 0}, {lot.x + 14.f, 0.2f, lot.y + 14.f});
     const float ring = 10.f;
     unsigned n = 0;
     auto around = [&](auto&& place) {
@@ -186,14 +196,14 @@ void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, Theme theme, Vec2 lot,
         }
     };
     if (theme == Theme::DayCity) {
-        static const Color walls[] = {rgbHex(0xF2C6A0), rgbHex(0xBFD7EA), rgbHex(0xF7E3A1), rgbHex(0xD9C2E8),
-                                      rgbHex(0xC8E6C9), rgbHex(0xFFCCBC)};
+        static const Color walls[] = {rgbHex(0xF2C6A0), rgbHex(0xBFD7EA), rgbHex(0xF7E3A1),
+                                      rgbHex(0xD9C2E8), rgbHex(0xC8E6C9), rgbHex(0xFFCCBC)};
         around([&](Vec3 p, bool alongX, float s, unsigned i) {
             float w = 10.f + 8.f * hash01(seed, i), d = 10.f + 6.f * hash01(seed, i + 50);
             float h = 9.f + 12.f * hash01(seed, i + 100);
             Vec3 c = p + (alongX ? Vec3(w * 0.5f, 0, s * d * 0.5f) : Vec3(s * d * 0.5f, 0, w * 0.5f));
-            building(solid, glow, c, alongX ? Vec3(w, h, d) : Vec3(d, h, w), walls[i % 6], rgbHex(0x4E6F8E), false,
-                     seed + i);
+            building(solid, glow, c, alongX ? Vec3(w, h, d) : Vec3(d, h, w), walls[i % 6], rgbHex(0x4E6F8E),
+                     false, seed + i);
             if (hash01(seed, i + 7) > 0.4f) {
                 Vec3 tp = p - (alongX ? Vec3(0, 0, s * 5.f) : Vec3(s * 5.f, 0, 0)) + Vec3(w * 0.3f, 0, 0);
                 solid.pushTranslate(tp);
@@ -207,18 +217,20 @@ void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, Theme theme, Vec2 lot,
         around([&](Vec3 p, bool alongX, float s, unsigned i) {
             float w = 14.f + 10.f * hash01(seed, i), d = 14.f + 8.f * hash01(seed, i + 50);
             float h = 30.f + 60.f * hash01(seed, i + 100);
-            Vec3 c = p + (alongX ? Vec3(w * 0.5f, 0, s * (d * 0.5f + 6.f)) : Vec3(s * (d * 0.5f + 6.f), 0, w * 0.5f));
-            building(solid, glow, c, alongX ? Vec3(w, h, d) : Vec3(d, h, w), walls[i % 4], rgbHex(0x2A3A55), true,
-                     seed + i);
+            Vec3 c = p + (alongX ? Vec3(w * 0.5f, 0, s * (d * 0.5f + 6.f))
+                                 : Vec3(s * (d * 0.5f + 6.f), 0, w * 0.5f));
+            building(solid, glow, c, alongX ? Vec3(w, h, d) : Vec3(d, h, w), walls[i % 4], rgbHex(0x2A3A55),
+                     true, seed + i);
             return w + 3.f;
         });
     } else {
-        static const Color boxes[] = {rgbHex(0xD84315), rgbHex(0x1565C0), rgbHex(0x2E7D32), rgbHex(0xF9A825),
-                                      rgbHex(0x6A1B9A), rgbHex(0x00838F)};
+        static const Color boxes[] = {rgbHex(0xD84315), rgbHex(0x1565C0), rgbHex(0x2E7D32),
+                                      rgbHex(0xF9A825), rgbHex(0x6A1B9A), rgbHex(0x00838F)};
         around([&](Vec3 p, bool alongX, float s, unsigned i) {
             int stack = 1 + int(hash01(seed, i) * 3.5f);
             for (int k = 0; k < stack; ++k) {
-                solid.pushTranslate(p + Vec3(0, 2.6f * float(k), 0)).pushRotate(alongX ? 90.f : 0.f, {0, 1, 0});
+                solid.pushTranslate(p + Vec3(0, 2.6f * float(k), 0))
+                    .pushRotate(alongX ? 90.f : 0.f, {0, 1, 0});
                 buildContainer(solid, boxes[(i + unsigned(k) * 3) % 6], 6.1f);
                 solid.pop().pop();
             }
@@ -228,7 +240,7 @@ void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, Theme theme, Vec2 lot,
         crane(solid, glow, {-half.x - 30.f, 0, half.y + 10.f}, 90.f);
         crane(solid, glow, {half.x + 34.f, 0, -half.y * 0.3f}, -90.f);
         // Quay edge and dark water beyond it.
-        solid.color(rgbHex(0x0D2238)).box({0, -0.6f, half.y + 70.f}, {lot.x + 300.f, 0.2f, 60.f});
+        groundOut.color(rgbHex(0x0D2238)).box({0, -0.6f, half.y + 70.f}, {lot.x + 300.f, 0.2f, 60.f});
     }
 }
 

@@ -19,12 +19,12 @@ struct ThemeLook {
     AtmosphereSettings air;
     Color sunColor;
     float sunIntensity;
-    Vec3 sunEuler;          // degrees: the sun object's rotation (it shines along its +Z)
+    Vec3 sunEuler;  // degrees: the sun object's rotation (it shines along its +Z)
     float shadowStrength;
-    Color asphalt;          // tint of the asphalt texture
-    Color paint;            // line paint
+    Color asphalt;  // tint of the asphalt texture
+    Color paint;    // line paint
     bool lampsLit;
-    float bayGlow;          // emissive strength of the bay
+    float bayGlow;  // emissive strength of the bay
 };
 
 const ThemeLook& themeLook(Theme theme);
@@ -38,7 +38,9 @@ Theme themeForLevel(int levelNumber);
 void applyTheme(World& world, Theme theme, GameObject* parent = nullptr);
 
 // What stands around a lot of `lotSize` (x, z) metres centred on the origin: buildings,
-// towers or containers and cranes. Lit windows and lamps go into `glow`.
-void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, Theme theme, Vec2 lotSize, unsigned seed = 1);
+// towers or containers and cranes. Lit windows and lamps go into `glow`, the flat ground
+// beyond the lot into `ground` (it casts no shadow, so it stays out of the shadow pass).
+void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, MeshBuilder& ground, Theme theme, Vec2 lotSize,
+                   unsigned seed = 1);
 
 }  // namespace bp::art

@@ -144,7 +144,7 @@ void writeTable(const std::vector<LevelResult>& results, const std::string& path
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = "assets/levels", plot, table;
+    std::string dir = BP_LEVEL_DIR, plot, table;
     int from = 0, to = levels::kLevelCount - 1, jobs = 1;
     bool kinematic = false;
     for (int i = 1; i < argc; ++i) {

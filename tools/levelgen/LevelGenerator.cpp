@@ -235,16 +235,18 @@ private:
         for (const PathPose& p : path.poses()) swept_.push_back(p_.bus.footprint(p.x, p.z, p.yaw));
     }
 
-    // Least gap from a footprint to the bus anywhere along the course.
-    double sweptGap(const Footprint& f) const {
-        double best = 1e9;
-        double reach = std::hypot(f.hx, f.hz) + 6.2;
+    // Whether a footprint keeps at least `want` metres from the bus anywhere along the
+    // course. Samples whose bounding circles are already far enough are skipped, and
+    // the first one too close ends the search.
+    bool keepsClear(const Footprint& f, double want) const {
+        double reach = std::sqrt(f.hx * f.hx + f.hz * f.hz) + 6.2;
         for (const Footprint& b : swept_) {
-            double d = std::hypot(b.cx - f.cx, b.cz - f.cz) - reach;
-            if (d > best) continue;
-            best = std::min(best, gap(b, f));
+            double dx = b.cx - f.cx, dz = b.cz - f.cz;
+            double bound = std::sqrt(dx * dx + dz * dz) - reach;
+            if (bound >= want) continue;
+            if (gap(b, f) < want) return false;
         }
-        return best;
+        return true;
     }
 
     bool clashes(const Footprint& f, const std::vector<levels::Obstacle>& obs, double minGap) const {
@@ -260,7 +262,7 @@ private:
             levels::Obstacle q = o;
             q.pose.position.x = static_cast<float>(o.pose.position.x + nx * push);
             q.pose.position.z = static_cast<float>(o.pose.position.z + nz * push);
-            if (sweptGap(footprintOf(q)) >= want) {
+            if (keepsClear(footprintOf(q), want)) {
                 o = q;
                 return true;
             }
@@ -416,7 +418,7 @@ private:
         for (int tries = 0; tries < want * 6 && static_cast<int>(d.decorations.size()) < want + 2; ++tries) {
             double x = rng_.uniform(minX - 14, maxX + 14), z = rng_.uniform(minZ - 14, maxZ + 14);
             Footprint spot{x, z, 1.5, 1.5, 0, true};
-            if (sweptGap(spot) < 3.0 || clashes(spot, d.obstacles, 1.5)) continue;
+            if (!keepsClear(spot, 3.0) || clashes(spot, d.obstacles, 1.5)) continue;
             bool crowded = false;
             for (const auto& e : d.decorations)
                 crowded = crowded || std::hypot(e.pose.position.x - x, e.pose.position.z - z) < 4.0;

@@ -122,7 +122,9 @@ public:
             c.add(Role::Lane);
         }
 
-        int n = std::max(1, static_cast<int>(std::lround(b_.pieces.at(t_) + rng_.uniform(-0.5, 0.5))));
+        // Course length and reverse bays follow the ramp without dice, so the curve rises
+        // steadily; the dice only pick what the pieces are.
+        int n = std::max(1, static_cast<int>(std::lround(b_.pieces.at(t_))));
         for (int i = 0; i < n; ++i) {
             const std::string& kind = b_.pieceKinds[static_cast<size_t>(rng_.below(static_cast<int>(b_.pieceKinds.size())))];
             piece(c, kind);
@@ -131,7 +133,9 @@ public:
             c.add(Role::Lane);
         }
 
-        bool reverseBay = rng_.chance(b_.reverseBay.at(t_));
+        const double share = b_.reverseBay.at(t_);
+        const int k = level_ - b_.first;
+        bool reverseBay = std::floor((k + 1) * share) > std::floor(k * share);
         size_t bayFrom = c.path.poses().size();
         if (reverseBay) {
             // Drive past the bay, then back into it with a quarter turn.

@@ -16,7 +16,21 @@
 
 namespace {
 
-const std::string kLevel = std::string(BP_LEVEL_DIR) + "/level_113.json";
+// The largest committed level: the most objects to parse and build.
+std::string largestLevel() {
+    std::string best;
+    std::streamoff bestSize = -1;
+    for (int n = 0; n < levels::kLevelCount; ++n) {
+        std::string path = std::string(BP_LEVEL_DIR) + "/" + levels::levelFileName(n);
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        if (in && in.tellg() > bestSize) {
+            bestSize = in.tellg();
+            best = path;
+        }
+    }
+    return best;
+}
+const std::string kLevel = largestLevel();
 
 std::string text() {
     std::ifstream in(kLevel, std::ios::binary);

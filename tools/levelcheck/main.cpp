@@ -5,6 +5,7 @@
 // and exits non-zero when any level fails.
 //   levelcheck [--levels DIR] [--only N | --only A-B] [--jobs N] [--kinematic]
 //              [--plot FILE.png] [--table FILE.md]
+//   levelcheck --map N FILE.png   draws level N from above (obstacles, volumes, route)
 // --jobs runs levels in that many worker processes: the engine's handle table is
 // process-wide, so Worlds are only independent in separate processes.
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include "game/levels/LevelFile.h"
 #include "tools/levelcheck/DifficultyPlot.h"
 #include "tools/levelcheck/LevelDrive.h"
+#include "tools/levelcheck/LevelMap.h"
 
 namespace {
 
@@ -158,6 +160,14 @@ int main(int argc, char** argv) {
             to = dash == std::string::npos ? from : std::atoi(v.substr(dash + 1).c_str());
         } else if (a == "--jobs" && i + 1 < argc) {
             jobs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--map" && i + 2 < argc) {
+            int n = std::atoi(argv[i + 1]);
+            auto parsed = levels::readLevelFile(dir + "/" + levels::levelFileName(n));
+            if (!parsed) {
+                std::fprintf(stderr, "levelcheck: %s\n", parsed.error.text().c_str());
+                return 1;
+            }
+            return levelcheck::writeLevelMap(*parsed.level, argv[i + 2]) ? 0 : 1;
         } else if (a == "--kinematic") {
             kinematic = true;
         } else if (a == "--plot" && i + 1 < argc) {

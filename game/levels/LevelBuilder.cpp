@@ -112,7 +112,7 @@ bp::GameObject& LevelBuilder::build(bp::World& world, const LevelData& l, bp::Ga
     bp::World::BuildScope scope(world);
     char name[32];
     std::snprintf(name, sizeof name, "Level_%03d", l.level);
-    auto& root = world.createObject(name, parent);
+    auto& root = opt.asTemplate ? world.createTemplate(name) : world.createObject(name, parent);
     root.addComponent<LevelDescription>().isreveseCheck = l.isreveseCheck;
 
     auto& start = world.createObject("StartPoint", &root);

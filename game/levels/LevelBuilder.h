@@ -26,6 +26,9 @@ struct LevelBuildOptions {
     bool colliders = true;    // physics colliders and triggers (off for a picture-only build)
     bool decorations = true;  // scenery objects
     bool ground = true;       // the ground's collider and prop
+    // Build it among the World's templates (inactive, outside every scene, no physics)
+    // for a level controller to copy with World::instantiate; `parent` is then ignored.
+    bool asTemplate = false;
 };
 
 struct LevelLoadResult {

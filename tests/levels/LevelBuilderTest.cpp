@@ -183,10 +183,19 @@ static bp::GameObject* armInTheWay(bp::test::PhysicsFixture& f) {
     return hit.object && hit.object->name == "Arm" ? hit.object : nullptr;
 }
 
-TEST(LevelBuilder, BarrierOpensWhenItsAnimatorSaysSoAndClosesAgain) {
+// Loaded straight into the scene, and copied from a template as the level controller does.
+class BarrierOpens : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BarrierOpens, WhenItsAnimatorSaysSoAndClosesAgain) {
     bp::test::PhysicsFixture f;
-    LevelLoadResult r = LevelBuilder::load(f.w.world, levelPath(3));
+    const bool fromTemplate = GetParam();
+    LevelLoadResult r = LevelBuilder::load(f.w.world, levelPath(3), nullptr, {.asTemplate = fromTemplate});
     ASSERT_TRUE(r);
+    if (fromTemplate) {
+        f.steps(2);
+        ASSERT_EQ(armInTheWay(f), nullptr) << "a template must not collide";
+        r.level = &f.w->instantiate(*r.level);
+    }
     bp::Ref<bp::GameObject> arm(r.level->child(LevelBuilder::BarrierChild)->child(0));
     f.steps(2);
     ASSERT_NE(armInTheWay(f), nullptr) << "the closed arm should block the road";
@@ -208,3 +217,6 @@ TEST(LevelBuilder, BarrierOpensWhenItsAnimatorSaysSoAndClosesAgain) {
     EXPECT_FLOAT_EQ(ctl->angle(), 0.f);
     EXPECT_NE(armInTheWay(f), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(LoadedAndCopied, BarrierOpens, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "FromTemplate" : "Loaded"; });

@@ -38,8 +38,17 @@ struct LevelLoadResult {
 };
 
 class LevelBuilder {
-public:
-    enum Child : size_t { StartPoint, BarrierChild, AfterBrake, Obstacles, Finish, Triggers, Decorations, Ground };
+  public:
+    enum Child : size_t {
+        StartPoint,
+        BarrierChild,
+        AfterBrake,
+        Obstacles,
+        Finish,
+        Triggers,
+        Decorations,
+        Ground
+    };
 
     // Builds already validated data under `parent` (the scene root when null).
     static bp::GameObject& build(bp::World& world, const LevelData& level, bp::GameObject* parent = nullptr,

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "render/Bitmap.h"
+#include "tools/levelcheck/LevelDrive.h"
 #include "tools/levelgen/BusShape.h"
 #include "tools/levelgen/Footprint.h"
-#include "tools/levelcheck/LevelDrive.h"
 
 namespace levelcheck {
 
@@ -29,16 +29,19 @@ void fillPolygon(Bitmap& b, const View& v, const std::vector<levelkit::Vec2d>& p
     for (auto& q : pts) p.push_back({v.px(q.x), v.py(q.z)});
     double y0 = 1e9, y1 = -1e9;
     for (auto& q : p) y0 = std::min(y0, q.second), y1 = std::max(y1, q.second);
-    for (int y = std::max(0, static_cast<int>(y0)); y <= std::min(b.height() - 1, static_cast<int>(y1)); ++y) {
+    for (int y = std::max(0, static_cast<int>(y0)); y <= std::min(b.height() - 1, static_cast<int>(y1));
+         ++y) {
         double sy = y + 0.5;
         std::vector<double> xs;
         for (size_t i = 0; i < p.size(); ++i) {
             auto a = p[i], e = p[(i + 1) % p.size()];
-            if ((a.second <= sy) != (e.second <= sy)) xs.push_back(a.first + (sy - a.second) / (e.second - a.second) * (e.first - a.first));
+            if ((a.second <= sy) != (e.second <= sy))
+                xs.push_back(a.first + (sy - a.second) / (e.second - a.second) * (e.first - a.first));
         }
         std::sort(xs.begin(), xs.end());
         for (size_t i = 0; i + 1 < xs.size(); i += 2)
-            for (int x = std::max(0, static_cast<int>(std::lround(xs[i]))); x < std::min(b.width(), static_cast<int>(std::lround(xs[i + 1]))); ++x)
+            for (int x = std::max(0, static_cast<int>(std::lround(xs[i])));
+                 x < std::min(b.width(), static_cast<int>(std::lround(xs[i + 1]))); ++x)
                 b.set(x, y, c);
     }
 }
@@ -60,7 +63,8 @@ void line(Bitmap& b, double x0, double y0, double x1, double y1, Color c) {
         int x = static_cast<int>(x0 + (x1 - x0) * i / n), y = static_cast<int>(y0 + (y1 - y0) * i / n);
         for (int dy = 0; dy < 2; ++dy)
             for (int dx = 0; dx < 2; ++dx)
-                if (x + dx >= 0 && y + dy >= 0 && x + dx < b.width() && y + dy < b.height()) b.set(x + dx, y + dy, c);
+                if (x + dx >= 0 && y + dy >= 0 && x + dx < b.width() && y + dy < b.height())
+                    b.set(x + dx, y + dy, c);
     }
 }
 
@@ -88,7 +92,8 @@ bool writeLevelMap(const levels::LevelData& l, const std::string& path, double p
         }
     }
     fillFootprint(b, v, levelkit::footprintOf(l.finish), Color(0.30f, 0.80f, 0.35f, 1.f));
-    for (const auto& t : l.triggers) fillFootprint(b, v, levelkit::footprintOf(t.volume), Color(0.98f, 0.85f, 0.30f, 1.f));
+    for (const auto& t : l.triggers)
+        fillFootprint(b, v, levelkit::footprintOf(t.volume), Color(0.98f, 0.85f, 0.30f, 1.f));
 
     const levelkit::BusShape bus = physicsBusShape();
     levelkit::Vec2d rear = bus.rearAxleOf(l.start.position.x, l.start.position.z, l.start.yaw);
@@ -96,16 +101,20 @@ bool writeLevelMap(const levels::LevelData& l, const std::string& path, double p
     // The bus's nose, so the start direction reads at a glance.
     levelkit::Vec2d nose = bus.centre(rear.x, rear.z, l.start.yaw);
     double s = std::sin(l.start.yaw * 3.14159265 / 180), c = std::cos(l.start.yaw * 3.14159265 / 180);
-    fillFootprint(b, v, {nose.x + s * 4.9, nose.z + c * 4.9, 1.25, 1.1, l.start.yaw, false}, Color(0.6f, 0.4f, 0.05f, 1.f));
+    fillFootprint(b, v, {nose.x + s * 4.9, nose.z + c * 4.9, 1.25, 1.1, l.start.yaw, false},
+                  Color(0.6f, 0.4f, 0.05f, 1.f));
 
-    for (const auto& o : l.obstacles) fillFootprint(b, v, levelkit::footprintOf(o), Color(0.85f, 0.25f, 0.15f, 1.f));
-    for (const auto& o : l.afterBrake) fillFootprint(b, v, levelkit::footprintOf(o), Color(0.65f, 0.20f, 0.50f, 1.f));
+    for (const auto& o : l.obstacles)
+        fillFootprint(b, v, levelkit::footprintOf(o), Color(0.85f, 0.25f, 0.15f, 1.f));
+    for (const auto& o : l.afterBrake)
+        fillFootprint(b, v, levelkit::footprintOf(o), Color(0.65f, 0.20f, 0.50f, 1.f));
     if (l.hasBarrier) {
         const auto& br = l.barrier;
         double bs = std::sin(br.pose.yaw * 3.14159265 / 180), bc = std::cos(br.pose.yaw * 3.14159265 / 180);
         // The arm lies along the post's +X: (cos, -sin) in the ground plane.
-        line(b, v.px(br.pose.position.x), v.py(br.pose.position.z), v.px(br.pose.position.x + bc * br.armLength),
-             v.py(br.pose.position.z - bs * br.armLength), Color(0.1f, 0.1f, 0.1f, 1.f));
+        line(b, v.px(br.pose.position.x), v.py(br.pose.position.z),
+             v.px(br.pose.position.x + bc * br.armLength), v.py(br.pose.position.z - bs * br.armLength),
+             Color(0.1f, 0.1f, 0.1f, 1.f));
     }
     for (size_t i = 1; i < l.route.size(); ++i) {
         const auto& a = l.route[i - 1];

@@ -49,9 +49,10 @@ LevelResult runOne(const std::string& dir, int n, bool kinematic) {
 
 std::string encode(const LevelResult& r) {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%d %d %d %.3f %.3f %d %.4f %.3f %.4f ", r.level, r.figures.finished ? 1 : 0,
-                  r.figures.touched ? 1 : 0, r.figures.seconds, r.figures.distance, r.figures.directionChanges,
-                  r.figures.minClearance, r.routeLength, r.difficulty);
+    std::snprintf(buf, sizeof buf, "%d %d %d %.3f %.3f %d %.4f %.3f %.4f ", r.level,
+                  r.figures.finished ? 1 : 0, r.figures.touched ? 1 : 0, r.figures.seconds,
+                  r.figures.distance, r.figures.directionChanges, r.figures.minClearance, r.routeLength,
+                  r.difficulty);
     std::string failure = r.figures.failure;
     std::replace(failure.begin(), failure.end(), '\n', ' ');
     return buf + failure + "\n";
@@ -59,9 +60,9 @@ std::string encode(const LevelResult& r) {
 
 bool decode(const std::string& line, const std::string& dir, LevelResult& r) {
     int fin = 0, touched = 0, consumed = 0;
-    if (std::sscanf(line.c_str(), "%d %d %d %lf %lf %d %lf %lf %lf %n", &r.level, &fin, &touched, &r.figures.seconds,
-                    &r.figures.distance, &r.figures.directionChanges, &r.figures.minClearance, &r.routeLength,
-                    &r.difficulty, &consumed) < 9)
+    if (std::sscanf(line.c_str(), "%d %d %d %lf %lf %d %lf %lf %lf %n", &r.level, &fin, &touched,
+                    &r.figures.seconds, &r.figures.distance, &r.figures.directionChanges,
+                    &r.figures.minClearance, &r.routeLength, &r.difficulty, &consumed) < 9)
         return false;
     r.figures.finished = fin != 0;
     r.figures.touched = touched != 0;
@@ -70,7 +71,8 @@ bool decode(const std::string& line, const std::string& dir, LevelResult& r) {
     return true;
 }
 
-std::vector<LevelResult> runParallel(const std::string& dir, const std::vector<int>& todo, int jobs, bool kinematic) {
+std::vector<LevelResult> runParallel(const std::string& dir, const std::vector<int>& todo, int jobs,
+                                     bool kinematic) {
     std::vector<LevelResult> out;
     if (jobs <= 1 || todo.size() < 2) {
         for (int n : todo) out.push_back(runOne(dir, n, kinematic));
@@ -126,7 +128,8 @@ std::vector<LevelResult> runParallel(const std::string& dir, const std::vector<i
             out.push_back(r);
         }
     }
-    std::sort(out.begin(), out.end(), [](const LevelResult& a, const LevelResult& b) { return a.level < b.level; });
+    std::sort(out.begin(), out.end(),
+              [](const LevelResult& a, const LevelResult& b) { return a.level < b.level; });
     return out;
 }
 
@@ -137,8 +140,8 @@ void writeTable(const std::vector<LevelResult>& results, const std::string& path
     for (const auto& r : results) {
         char buf[200];
         std::snprintf(buf, sizeof buf, "| %d | %s | %.1f | %.1f | %d | %.2f | %.1f |\n", r.level,
-                      r.passed() ? "pass" : "FAIL", r.figures.seconds, r.figures.distance, r.figures.directionChanges,
-                      r.figures.minClearance, r.difficulty);
+                      r.passed() ? "pass" : "FAIL", r.figures.seconds, r.figures.distance,
+                      r.figures.directionChanges, r.figures.minClearance, r.difficulty);
         t << buf;
     }
 }
@@ -175,9 +178,10 @@ int main(int argc, char** argv) {
         } else if (a == "--table" && i + 1 < argc) {
             table = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: levelcheck [--levels DIR] [--only N|A-B] [--jobs N] [--kinematic] [--plot PNG] "
-                         "[--table MD]\n");
+            std::fprintf(
+                stderr,
+                "usage: levelcheck [--levels DIR] [--only N|A-B] [--jobs N] [--kinematic] [--plot PNG] "
+                "[--table MD]\n");
             return 2;
         }
     }
@@ -193,9 +197,10 @@ int main(int argc, char** argv) {
     std::printf("level result   time(s)  route(m) driven(m) dir.changes closest(m) difficulty\n");
     for (const auto& r : results) {
         if (!r.passed()) ++failed;
-        std::printf("%5d %-6s %8.1f %9.1f %9.1f %11d %10.2f %10.1f%s%s\n", r.level, r.passed() ? "pass" : "FAIL",
-                    r.figures.seconds, r.routeLength, r.figures.distance, r.figures.directionChanges,
-                    r.figures.minClearance, r.difficulty, r.passed() ? "" : "  ", r.figures.failure.c_str());
+        std::printf("%5d %-6s %8.1f %9.1f %9.1f %11d %10.2f %10.1f%s%s\n", r.level,
+                    r.passed() ? "pass" : "FAIL", r.figures.seconds, r.routeLength, r.figures.distance,
+                    r.figures.directionChanges, r.figures.minClearance, r.difficulty, r.passed() ? "" : "  ",
+                    r.figures.failure.c_str());
     }
     // The curve inside each block: the last ten levels against the first ten.
     for (int blk = 0; blk < 3; ++blk) {
@@ -209,8 +214,8 @@ int main(int argc, char** argv) {
             std::printf("block %d: first ten %.1f, last ten %.1f (x%.2f)\n", blk, first / nf, last / nl,
                         (last / nl) / (first / nf));
     }
-    std::printf("%zu level(s), %d failed, %.1f s wall time with %d job(s)%s\n", results.size(), failed, wall, jobs,
-                kinematic ? " (kinematic bus)" : "");
+    std::printf("%zu level(s), %d failed, %.1f s wall time with %d job(s)%s\n", results.size(), failed, wall,
+                jobs, kinematic ? " (kinematic bus)" : "");
     if (!plot.empty()) {
         std::vector<levelcheck::PlotPoint> pts;
         for (const auto& r : results) pts.push_back({r.level, r.difficulty, r.passed()});

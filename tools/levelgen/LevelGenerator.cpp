@@ -18,7 +18,7 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 // splitmix64: tiny, fast and the same on every compiler, unlike std distributions.
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : state_(seed) {}
     uint64_t next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -26,12 +26,14 @@ public:
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
     }
-    double uniform(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53; }
+    double uniform(double lo, double hi) {
+        return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53;
+    }
     int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
     bool chance(double p) { return uniform(0, 1) < p; }
     int sign() { return chance(0.5) ? 1 : -1; }
 
-private:
+  private:
     uint64_t state_;
 };
 
@@ -45,22 +47,30 @@ levels::Shape shapeFromName(const std::string& n) {
 struct EdgeStyle {
     levels::Shape shape;
     levels::Float3 size;
-    double spacing;    // metres along the path
-    double yawOffset;  // degrees added to the path's heading
-    double halfAcross; // metres, half the extent across the lane
+    double spacing;     // metres along the path
+    double yawOffset;   // degrees added to the path's heading
+    double halfAcross;  // metres, half the extent across the lane
 };
 
 EdgeStyle edgeStyle(const std::string& name) {
     levels::Shape s = shapeFromName(name);
     switch (s) {
-        case levels::Shape::Cone: return {s, levels::defaultSize(s), 3.0, 0, 0.25};
-        case levels::Shape::Bollard: return {s, levels::defaultSize(s), 2.6, 0, 0.125};
-        case levels::Shape::Cylinder: return {s, levels::defaultSize(s), 3.0, 0, 0.3};  // oil drums
-        case levels::Shape::Barrier: return {s, levels::defaultSize(s), 2.3, 90, 0.25};
-        case levels::Shape::Wall: return {s, {0.3f, 1.2f, 3.0f}, 3.2, 0, 0.15};
-        case levels::Shape::Car: return {s, levels::defaultSize(s), 5.6, 0, 0.95};
-        case levels::Shape::Box: return {s, {2.4f, 2.6f, 6.0f}, 6.6, 0, 1.2};  // shipping containers
-        case levels::Shape::Kerb: return {s, {0.3f, 0.4f, 2.0f}, 2.1, 0, 0.15};
+        case levels::Shape::Cone:
+            return {s, levels::defaultSize(s), 3.0, 0, 0.25};
+        case levels::Shape::Bollard:
+            return {s, levels::defaultSize(s), 2.6, 0, 0.125};
+        case levels::Shape::Cylinder:
+            return {s, levels::defaultSize(s), 3.0, 0, 0.3};  // oil drums
+        case levels::Shape::Barrier:
+            return {s, levels::defaultSize(s), 2.3, 90, 0.25};
+        case levels::Shape::Wall:
+            return {s, {0.3f, 1.2f, 3.0f}, 3.2, 0, 0.15};
+        case levels::Shape::Car:
+            return {s, levels::defaultSize(s), 5.6, 0, 0.95};
+        case levels::Shape::Box:
+            return {s, {2.4f, 2.6f, 6.0f}, 6.6, 0, 1.2};  // shipping containers
+        case levels::Shape::Kerb:
+            return {s, {0.3f, 0.4f, 2.0f}, 2.1, 0, 0.15};
     }
     return {s, levels::defaultSize(s), 3.0, 0, 0.25};
 }
@@ -76,7 +86,7 @@ struct Course {
 };
 
 class Generator {
-public:
+  public:
     Generator(const GeneratorParams& p, const BlockParams& b, int level, double clearanceBoost)
         : p_(p), b_(b), level_(level), rng_(p.seed * 1000003ull + static_cast<uint64_t>(level) * 7919ull) {
         t_ = b.count > 1 ? std::clamp(static_cast<double>(level - b.first) / (b.count - 1), 0.0, 1.0) : 0.0;
@@ -96,8 +106,8 @@ public:
         d.theme = b_.theme;
         const BusShape& bus = p_.bus;
 
-        bool reverseStart = b_.reverseStartEvery > 0 && (level_ - b_.first) % b_.reverseStartEvery ==
-                                                            b_.reverseStartEvery - 1;
+        bool reverseStart = b_.reverseStartEvery > 0 &&
+                            (level_ - b_.first) % b_.reverseStartEvery == b_.reverseStartEvery - 1;
         d.isreveseCheck = reverseStart;
         d.start.position = {0, 0, 0};
         d.start.yaw = 0;
@@ -126,7 +136,8 @@ public:
         // steadily; the dice only pick what the pieces are.
         int n = std::max(1, static_cast<int>(std::lround(b_.pieces.at(t_))));
         for (int i = 0; i < n; ++i) {
-            const std::string& kind = b_.pieceKinds[static_cast<size_t>(rng_.below(static_cast<int>(b_.pieceKinds.size())))];
+            const std::string& kind =
+                b_.pieceKinds[static_cast<size_t>(rng_.below(static_cast<int>(b_.pieceKinds.size())))];
             piece(c, kind);
             story.push_back(kind);
             c.path.straight(rng_.uniform(4, 7), 1, speed_);
@@ -177,7 +188,7 @@ public:
         return d;
     }
 
-private:
+  private:
     // A turn of `deg` to the side that keeps the course heading within a quarter turn
     // of its start, so the course never curls back over itself.
     int turnSide(double deg) {
@@ -283,7 +294,8 @@ private:
     void laneEdges(const Course& c, std::vector<levels::Obstacle>& obs) {
         const auto& poses = c.path.poses();
         const BusShape& bus = p_.bus;
-        std::string edgeName = b_.edgeShapes[static_cast<size_t>(rng_.below(static_cast<int>(b_.edgeShapes.size())))];
+        std::string edgeName =
+            b_.edgeShapes[static_cast<size_t>(rng_.below(static_cast<int>(b_.edgeShapes.size())))];
         int lastPiece = -1;
         double nextS = 0;
         EdgeStyle style = edgeStyle(edgeName);
@@ -294,8 +306,8 @@ private:
                 lastPiece = p.piece;
                 // A new edge shape now and then, so longer courses read as several stretches.
                 if (role == Role::Lane && rng_.chance(0.25))
-                    style = edgeStyle(
-                        b_.edgeShapes[static_cast<size_t>(rng_.below(static_cast<int>(b_.edgeShapes.size())))]);
+                    style = edgeStyle(b_.edgeShapes[static_cast<size_t>(
+                        rng_.below(static_cast<int>(b_.edgeShapes.size())))]);
                 if (role == Role::Gate) {
                     gate(p, obs);
                     continue;
@@ -331,7 +343,8 @@ private:
             o.shape = levels::Shape::Barrier;
             o.size = {2.0f, 1.0f, 0.5f};
             double off = bus.width / 2 + gate_ + 1.0;
-            o.pose.position = {static_cast<float>(ctr.x + side * rx * off), 0, static_cast<float>(ctr.z + side * rz * off)};
+            o.pose.position = {static_cast<float>(ctr.x + side * rx * off), 0,
+                               static_cast<float>(ctr.z + side * rz * off)};
             o.pose.yaw = wrapYaw(p.yaw);
             if (settle(o, side * rx, side * rz, gate_, 1.0)) obs.push_back(o);
         }
@@ -343,7 +356,8 @@ private:
         const BusShape& bus = p_.bus;
         double fx = std::sin(yaw * kDeg), fz = std::cos(yaw * kDeg);
         double rx = std::cos(yaw * kDeg), rz = -std::sin(yaw * kDeg);
-        levels::Shape neighbour = b_.theme == levels::Theme::PortNight ? levels::Shape::Box : levels::Shape::Car;
+        levels::Shape neighbour =
+            b_.theme == levels::Theme::PortNight ? levels::Shape::Box : levels::Shape::Car;
         levels::Float3 size = neighbour == levels::Shape::Box ? levels::Float3{2.4f, 2.6f, 6.0f}
                                                               : levels::defaultSize(levels::Shape::Car);
         for (int side : {-1, 1}) {
@@ -357,7 +371,8 @@ private:
                                    static_cast<float>(z + side * rz * off + fz * a)};
                 o.pose.yaw = wrapYaw(yaw);
                 if (neighbour == levels::Shape::Box && along > 0) continue;  // one container fills the side
-                if (settle(o, side * rx, side * rz, bay_, 1.5) && !clashes(footprintOf(o), obs, 0.1)) obs.push_back(o);
+                if (settle(o, side * rx, side * rz, bay_, 1.5) && !clashes(footprintOf(o), obs, 0.1))
+                    obs.push_back(o);
             }
         }
         if (wall) {
@@ -390,7 +405,8 @@ private:
         double fx = std::sin(yaw * kDeg), fz = std::cos(yaw * kDeg);
         double depth = 1.2;
         double d0 = bus.length / 2 - depth / 2 + 0.1;
-        d.finish.pose.position = {static_cast<float>(ctr.x + fx * d0), 0, static_cast<float>(ctr.z + fz * d0)};
+        d.finish.pose.position = {static_cast<float>(ctr.x + fx * d0), 0,
+                                  static_cast<float>(ctr.z + fz * d0)};
         d.finish.pose.yaw = wrapYaw(yaw);
         d.finish.size = {static_cast<float>(bus.width + 2 * bay_ * 0.5), 3.0f, static_cast<float>(depth)};
         bayCentre_ = ctr;
@@ -430,7 +446,9 @@ private:
             const std::string& kind =
                 b_.decorations[static_cast<size_t>(rng_.below(static_cast<int>(b_.decorations.size())))];
             d.decorations.push_back(
-                {kind, {{static_cast<float>(x), 0, static_cast<float>(z)}, wrapYaw(rng_.uniform(-180, 180))}, {}});
+                {kind,
+                 {{static_cast<float>(x), 0, static_cast<float>(z)}, wrapYaw(rng_.uniform(-180, 180))},
+                 {}});
         }
     }
 
@@ -464,7 +482,8 @@ private:
 };
 
 // Reads [easy, hard] into a Ramp.
-bool readRamp(const nlohmann::json& j, const char* key, Ramp& out, std::string& error, const std::string& where) {
+bool readRamp(const nlohmann::json& j, const char* key, Ramp& out, std::string& error,
+              const std::string& where) {
     auto it = j.find(key);
     if (it == j.end()) return true;
     if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) {

@@ -30,8 +30,8 @@ struct BusSpawn {
     GameObject* parent = nullptr;
     // Sound hook-up: the sound manager's sources and clips in the game; when a source
     // is left empty the bus gets its own on a child object.
-    Ref<AudioSource> sfxSource, specialSfxSource, bgmSource;
-    AudioClipPtr carStartClip, engineClip;
+    Ref<AudioSource> sfxSource{}, specialSfxSource{}, bgmSource{};
+    AudioClipPtr carStartClip{}, engineClip{};
     // Adds the tuning table object ("BusManualSetting") when the scene holds none.
     bool addTable = true;
 };

@@ -1,5 +1,6 @@
 #include "game/vehicle/VehicelController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -38,6 +39,16 @@ void VehicelController::Start() {
     Invoke("EngineSound", 1.2f);
     if (AudioSource* bgm = bgmSource.get()) bgm->setVolume(0.35f);
     setUp_ = true;
+}
+
+void VehicelController::remapRefs(const CloneMap& map) {
+    for (auto* r : {&COM, &Wheel_FR, &Wheel_FL, &Wheel_BR, &Wheel_BL, &Steering}) map.apply(*r);
+    for (auto* r : {&WheelColl_FR, &WheelColl_FL, &WheelColl_BR, &WheelColl_BL}) map.apply(*r);
+    map.apply(playeranim);
+    map.apply(sfxSource);
+    map.apply(specialSfxSource);
+    map.apply(bgmSource);
+    map.apply(r_body);
 }
 
 void VehicelController::SetBusControleSetting() {
@@ -94,6 +105,11 @@ void VehicelController::CalculateSpeed() {
 
     const auto& gears = CurrentBusControleSetting.Gears;
     const int last = int(gears.size()) - 1;
+    if (last < 0) {
+        MotorForce = 0.f;
+        return;
+    }
+    gearNumber = std::clamp(gearNumber, 0, last);  // a table shortened under a running bus
     const float shift = float(gears[size_t(gearNumber)].speed);
     if (CurrentSpeed < shift) {
         if (gearNumber > 0) --gearNumber;

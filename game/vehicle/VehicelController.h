@@ -69,6 +69,7 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
+    void remapRefs(const CloneMap& map) override;
 
     void SetBusControleSetting();
     void EngineSound();

@@ -45,6 +45,7 @@ struct Entry {
     std::unique_ptr<btTriangleMesh> mesh;
     Vec3 writtenPos{0.f};             // the pose last written to (or read from) the object
     Quat writtenRot{1.f, 0.f, 0.f, 0.f};
+    btTransform kinFrom = btTransform::getIdentity(), kinTo = btTransform::getIdentity();  // kinematic move this step
     btRigidBody* rb() const { return static_cast<btRigidBody*>(co.get()); }
 };
 
@@ -73,7 +74,8 @@ struct PhysicsBackend {
 
 // The wheel model, run before each sub-step on one body.
 struct WheelSolver {
-    static void step(btCollisionWorld& world, physics_detail::Entry& e, btScalar h, int iterations);
+    static void step(btCollisionWorld& world, physics_detail::Entry& e, const btVector3& gravity, btScalar h,
+                     int iterations);
     static void writePoses(physics_detail::Entry& e);
 };
 
@@ -91,8 +93,10 @@ struct PhysicsWorld::Impl {
     bool dirty = false;
     uint32_t nextId = 1;
 
-    // Pairs touching during the current step and during the previous one (id pairs, low id first).
-    std::vector<uint64_t> contactsNow, contactsPrev, triggersNow, triggersPrev;
+    // Pairs (id pairs, low id first) touching during the current step, and every pair
+    // seen touching lately with the step it was last seen.
+    std::vector<uint64_t> contactsNow, triggersNow;
+    std::vector<std::pair<uint64_t, long>> contactsSeen, triggersSeen;
     std::vector<std::pair<physics_detail::Entry*, physics_detail::Entry*>> contactBegin, triggerBegin;
 };
 

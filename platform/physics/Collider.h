@@ -19,7 +19,7 @@ struct ColliderDesc {
     float radius = 0.5f;     // cylinder, capsule
     float height = 1.f;      // cylinder, capsule: along `axis`
     int axis = 1;            // 0 x, 1 y, 2 z
-    std::vector<Vec3> points;  // convex hull
+    std::vector<Vec3> points{};  // convex hull
     bool isTrigger = false;
     float friction = 0.8f;
     float restitution = 0.f;

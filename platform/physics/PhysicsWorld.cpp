@@ -15,6 +15,9 @@ using physics_detail::Entry;
 
 namespace {
 
+// Steps two bodies must stay apart before touching again counts as a new touch (0.1 s).
+constexpr long kTouchGraceSteps = 5;
+
 std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, const Vec3& scale) {
     const float sx = std::abs(scale.x), sy = std::abs(scale.y), sz = std::abs(scale.z);
     const float axisScale = d.axis == 0 ? sx : d.axis == 2 ? sz : sy;
@@ -77,6 +80,8 @@ PhysicsWorld::PhysicsWorld(World& world, PhysicsSettings settings)
     : world_(world), settings_(settings), impl_(std::make_unique<Impl>()) {
     settings_.subSteps = std::max(1, settings_.subSteps);
     impl_->world.setGravity(toBt(settings_.gravity));
+    // Static bounds change only through refresh(), which updates them itself.
+    impl_->world.setForceUpdateAllAabbs(false);
     world_.provide<PhysicsWorld>(this);
     world_.addSystem(this);
 }
@@ -239,7 +244,11 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
     int flags = rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (d.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     rb->setCollisionFlags(flags);
-    rb->setFlags(d.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    // A body on wheels gets its gravity from the wheel model, ahead of the tyres' work,
+    // so braked wheels hold it still on a slope instead of letting each sub-step's
+    // gravity through.
+    const bool ownGravity = !d.useGravity || (!e.wheels.empty() && !d.isKinematic);
+    rb->setFlags(ownGravity ? BT_DISABLE_WORLD_GRAVITY : 0);
     rb->setWorldTransform(poseOf(objPos + objRot * com, objRot));
     rb->setInterpolationWorldTransform(rb->getWorldTransform());
     rb->updateInertiaTensor();
@@ -251,7 +260,7 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
     else rb->forceActivationState(ACTIVE_TAG);
     if (empty) im.world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, 0);
     else im.world.addRigidBody(rb);
-    if (!d.useGravity) rb->setGravity(btVector3(0, 0, 0));
+    if (ownGravity) rb->setGravity(btVector3(0, 0, 0));
     e.inWorld = true;
 
     for (auto& slot : e.wheels) {
@@ -290,6 +299,9 @@ Entry* PhysicsBackend::makeStatic(PhysicsWorld::Impl& im, Collider& c) {
     e->co->setRestitution(c.desc().restitution);
     e->co->setUserPointer(e.get());
     placeStatic(*e);
+    // Asleep for good: Bullet then leaves its bounds alone every sub-step (refresh()
+    // updates them), and pairs with it still form while the other side is awake.
+    e->co->setActivationState(ISLAND_SLEEPING);
     im.world.addCollisionObject(e->co.get(), btBroadphaseProxy::StaticFilter,
                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     e->inWorld = true;
@@ -381,9 +393,17 @@ void PhysicsWorld::fixedStep(World&, float dt) {
         Vec3 p = t.position();
         Quat q = t.rotation();
         const Vec3 com = e.body->centerOfMass();
-        if (e.body->isKinematic() || p != e.writtenPos || q != e.writtenRot) {
+        if (e.body->isKinematic()) {
+            // Moved over the step's sub-steps, so what it pushes sees a steady velocity.
+            e.kinFrom = e.rb()->getWorldTransform();
+            e.kinTo = poseOf(p + q * com, q);
+            e.writtenPos = p;
+            e.writtenRot = q;
+            continue;
+        }
+        if (p != e.writtenPos || q != e.writtenRot) {
             e.rb()->setWorldTransform(poseOf(p + q * com, q));
-            if (!e.body->isKinematic()) e.rb()->setInterpolationWorldTransform(e.rb()->getWorldTransform());
+            e.rb()->setInterpolationWorldTransform(e.rb()->getWorldTransform());
             e.rb()->activate(true);
             e.writtenPos = p;
             e.writtenRot = q;
@@ -404,12 +424,20 @@ void PhysicsWorld::fixedStep(World&, float dt) {
     for (int s = 0; s < n; ++s) {
         for (auto& ep : im.entries) {
             Entry& e = *ep;
-            if (!e.body || e.wheels.empty() || e.body->isKinematic()) continue;
+            if (!e.body) continue;
+            if (e.body->isKinematic()) {
+                const btScalar f = btScalar(s + 1) / btScalar(n);
+                btTransform t(e.kinFrom.getRotation().slerp(e.kinTo.getRotation(), f),
+                              e.kinFrom.getOrigin().lerp(e.kinTo.getOrigin(), f));
+                e.rb()->setWorldTransform(t);
+                continue;
+            }
+            if (e.wheels.empty()) continue;
             const WheelCollider& first = *e.wheels.front().wheel;
             const float speed = e.rb()->getLinearVelocity().length();
             int iters = speed < first.substepSpeedThreshold() ? first.substepsBelow() : first.substepsAbove();
             iters = std::max(1, (iters + n - 1) / n);
-            WheelSolver::step(im.world, e, h, iters);
+            WheelSolver::step(im.world, e, im.world.getGravity(), h, iters);
         }
         im.world.singleStep(h);
         ++subStepsRun_;
@@ -417,27 +445,35 @@ void PhysicsWorld::fixedStep(World&, float dt) {
         const int manifolds = im.dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             btPersistentManifold* m = im.dispatcher.getManifoldByIndexInternal(i);
-            bool touching = false;
-            for (int j = 0; j < m->getNumContacts() && !touching; ++j)
-                touching = m->getContactPoint(j).getDistance() < 0;
-            if (!touching) continue;
+            if (m->getNumContacts() == 0) continue;
             auto* a = static_cast<Entry*>(m->getBody0()->getUserPointer());
             auto* b = static_cast<Entry*>(m->getBody1()->getUserPointer());
-            if (!a || !b || a == b) continue;
+            if (!a || !b || a == b || (a->trigger && b->trigger)) continue;
             if (a->id > b->id) std::swap(a, b);
             const uint64_t key = pairKey(a, b);
             const bool trig = a->trigger || b->trigger;
-            if (a->trigger && b->trigger) continue;
             auto& now = trig ? im.triggersNow : im.contactsNow;
             if (std::find(now.begin(), now.end(), key) != now.end()) continue;
+            auto& seen = trig ? im.triggersSeen : im.contactsSeen;
+            auto it = std::find_if(seen.begin(), seen.end(), [&](auto& p) { return p.first == key; });
+            const bool was = it != seen.end();
+            // A touch begins at penetration and lasts while the manifold keeps points;
+            // one that ends and comes back within a few steps (a body pushing against
+            // another, rocking on its springs) is the same touch.
+            bool touching = was;
+            for (int j = 0; j < m->getNumContacts() && !touching; ++j)
+                touching = m->getContactPoint(j).getDistance() < 0;
+            if (!touching) continue;
             now.push_back(key);
-            auto& prev = trig ? im.triggersPrev : im.contactsPrev;
-            if (std::find(prev.begin(), prev.end(), key) == prev.end())
+            if (was) it->second = steps_;
+            else {
+                seen.emplace_back(key, steps_);
                 (trig ? im.triggerBegin : im.contactBegin).push_back({a, b});
+            }
         }
     }
-    std::swap(im.contactsNow, im.contactsPrev);
-    std::swap(im.triggersNow, im.triggersPrev);
+    for (auto* seen : {&im.contactsSeen, &im.triggersSeen})
+        std::erase_if(*seen, [&](auto& p) { return steps_ - p.second > kTouchGraceSteps; });
     ++steps_;
 
     // Poses back to the objects.

@@ -33,7 +33,6 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     void fixedStep(World&, float dt) override;
-    void sceneUnloading(World&) override {}
 
     // Closest hit along `direction` (need not be normalised) within maxDistance.
     // Trigger volumes are skipped unless asked for; `ignore` (a body) is skipped too.

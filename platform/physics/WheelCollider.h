@@ -4,7 +4,8 @@
 // down axis. Torques act through the radius: motor torque T pushes with T / radius
 // newtons along the wheel's heading; brake torque B resists rolling with up to
 // B / radius newtons and holds the wheel still when that is enough. Both are capped by
-// the tyre friction (friction coefficient × load).
+// the tyre friction (friction coefficient × load). Sideways the tyre resists slip
+// like a real one, in proportion to the slip angle, up to the same friction.
 #pragma once
 
 #include "core/Component.h"
@@ -21,6 +22,10 @@ struct WheelColliderDesc {
     float forwardFriction = 1.f;        // friction coefficient along the heading
     float sidewaysFriction = 1.f;       // friction coefficient across it
     float rollingResistance = 0.015f;   // rolling resistance force / load
+    // Sideways force per radian of slip angle, N/rad. Sideways grip is this soft (so
+    // wheels that disagree, like parallel-steered front wheels, share the scrub) and
+    // near rigid at a standstill, where the slip angle of a small slip is large.
+    float corneringStiffness = 120000.f;
 };
 
 class WheelCollider : public Component {

@@ -32,6 +32,7 @@ struct Contact {
     btScalar rollLimit; // brake + rolling resistance, impulse
     btScalar grip;      // sideways friction limit, impulse
     btScalar grip2;     // forward friction limit squared
+    btScalar cfm;       // sideways compliance: slip velocity per impulse
     btScalar jFwd = 0, jSide = 0;
 };
 
@@ -43,8 +44,12 @@ btScalar effectiveMass(const btRigidBody& rb, const btVector3& r, const btVector
 
 }  // namespace
 
-void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterations) {
+void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravity, btScalar h, int iterations) {
     btRigidBody& rb = *e.rb();
+    // The dampers read the motion the sub-step starts with; the tyres then work on the
+    // velocity gravity is about to give, so what they hold stays held.
+    const btVector3 v0 = rb.getLinearVelocity(), w0 = rb.getAngularVelocity();
+    if (e.body->useGravity()) rb.setLinearVelocity(v0 + gravity * h);
     const btTransform& T = rb.getWorldTransform();
     const btMatrix3x3& basis = T.getBasis();
     const btVector3 up = basis.getColumn(1);
@@ -73,7 +78,7 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
         const btScalar compression = travel - hang;
         const btVector3 centre = hard - up * hang;
         const btVector3 r = centre - com;
-        const btScalar rate = -rb.getVelocityInLocalPoint(hard - com).dot(up);
+        const btScalar rate = -(v0 + w0.cross(hard - com)).dot(up);
 
         const JointSpring& sp = d.suspensionSpring;
         btScalar force = sp.spring * (compression - sp.targetPosition * travel) + sp.damper * rate;
@@ -102,6 +107,11 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
         c.side = side;
         c.massFwd = effectiveMass(rb, r, fwd);
         c.massSide = effectiveMass(rb, r, side);
+        // Slip angle ~ sideways / rolling speed, so the sideways damping is the
+        // cornering stiffness over the rolling speed (1 m/s at least).
+        const btScalar rolling = std::max(btScalar(1), std::abs(rb.getVelocityInLocalPoint(r).dot(fwd)));
+        const btScalar damping = std::max(btScalar(1), btScalar(d.corneringStiffness) / rolling);
+        c.cfm = 1 / (damping * h);
         const btScalar fwdLimit = d.forwardFriction * force * h;
         c.grip2 = fwdLimit * fwdLimit;
         c.grip = d.sidewaysFriction * force * h;
@@ -123,18 +133,21 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, btScalar h, int iterat
             btScalar limit = std::sqrt(std::max(btScalar(0), c.grip * c.grip - std::min(c.grip2, along * along)));
             btScalar vs = rb.getVelocityInLocalPoint(c.r).dot(c.side);
             old = c.jSide;
-            c.jSide = std::clamp(old - vs * c.massSide, -limit, limit);
+            const btScalar soft = 1 / (1 / std::max(c.massSide, btScalar(1e-6)) + c.cfm);
+            c.jSide = std::clamp(old - (vs + old * c.cfm) * soft, -limit, limit);
             if (c.jSide != old) rb.applyImpulse(c.side * (c.jSide - old), c.r);
         }
     }
 
-    // Spin from the rolling speed at the contact.
+    // Spin from the rolling speed at the contact (an unloaded wheel keeps its spin).
     for (auto& slot : e.wheels) {
         WheelCollider& w = *slot.wheel;
         const btScalar steer = w.steerAngle * kDeg2Rad;
         btVector3 heading = basis * btVector3(std::sin(steer), 0, std::cos(steer));
         const btScalar radius = std::max(1e-3f, w.desc_.radius);
         btScalar v = w.grounded_ ? rb.getVelocityInLocalPoint(toBt(w.centre_) - com).dot(heading) : 0;
+        // A brake stronger than the tyre's grip locks the wheel: it slides, not spins.
+        if (w.grounded_ && w.brakeTorque / radius >= w.desc_.forwardFriction * w.load_) v = 0;
         w.rpm_ = float(v / (2 * SIMD_PI * radius) * 60);
         w.spin_ = std::fmod(w.spin_ + float(v / radius * h), 2 * kPi);
     }

@@ -210,3 +210,57 @@ TEST(PhysicsQueries, ShapesHaveTheirSizes) {
 
 }  // namespace
 }  // namespace bp::test
+
+namespace bp::test {
+namespace {
+
+TEST(PhysicsStatics, AMovedColliderIsWhereItsObjectIsOnceRefreshed) {
+    PhysicsFixture f;
+    // A barrier arm along +X from its hinge, raised by turning about Z.
+    GameObject& arm = f.w->createObject("Arm");
+    ColliderDesc d;
+    d.size = {4, 0.2f, 0.2f};
+    d.center = {2, 0, 0};
+    arm.addComponent<Collider>(d);
+    RaycastHit hit;
+    EXPECT_TRUE(f.physics.raycast({3, 5, 0}, {0, -1, 0}, 10.f, hit)) << "the lowered arm blocks";
+    arm.transform().localRotation = AngleAxis(90.f, Vec3(0, 0, 1));
+    EXPECT_TRUE(f.physics.raycast({3, 5, 0}, {0, -1, 0}, 10.f, hit)) << "not moved until refreshed";
+    arm.getComponent<Collider>()->refreshPose();
+    EXPECT_FALSE(f.physics.raycast({3, 5, 0}, {0, -1, 0}, 10.f, hit)) << "raised: the way is clear";
+    EXPECT_TRUE(f.physics.raycast({-5, 3, 0}, {1, 0, 0}, 10.f, hit));
+    EXPECT_NEAR(hit.point.x, -0.1f, 1e-3f);
+}
+
+TEST(PhysicsStatics, RefreshingATriggerAroundABodyIsNoNewEntry) {
+    PhysicsFixture f;
+    GameObject& zone = f.box("Zone", {0, 0, 0}, {6, 6, 6}, true);
+    GameObject& puck = f.dynamicBox("Puck", {0, 0, 0}, Vec3(0.5f), {.useGravity = false});
+    auto& heard = puck.addComponent<ContactRecorder>();
+    f.steps(5);
+    ASSERT_EQ(heard.triggers.size(), 1u);
+    for (int i = 0; i < 20; ++i) {
+        zone.transform().localPosition.x = 0.05f * float(i);
+        zone.getComponent<Collider>()->refreshPose();
+        f.steps(1);
+    }
+    EXPECT_EQ(heard.triggers.size(), 1u);
+}
+
+TEST(PhysicsStatics, AKinematicBodyFollowsItsObjectAndPushes) {
+    PhysicsFixture f;
+    f.ground();
+    GameObject& pusher = f.box("Pusher", {-3, 1, 0}, {1, 2, 2});
+    pusher.addComponent<RigidBody>(RigidBodyDesc{.isKinematic = true});
+    GameObject& crate = f.dynamicBox("Crate", {0, 0.5f, 0}, Vec3(1.f), {.mass = 10.f});
+    f.steps(10);
+    for (int i = 0; i < 100; ++i) {  // 2 m/s for 2 s
+        pusher.transform().localPosition.x += 0.04f;
+        f.steps(1);
+    }
+    EXPECT_NEAR(pusher.transform().position().x, 1.f, 1e-4f) << "the physics never moves a kinematic body";
+    EXPECT_GT(crate.transform().position().x, 1.4f) << "pushed ahead of it";
+}
+
+}  // namespace
+}  // namespace bp::test

@@ -1,0 +1,133 @@
+// The bus's whole physics step (controller, wheel model, Bullet, contact scan, pose
+// write-back, wheel poses, the frame around it) against a bare Bullet world with the
+// same bodies (the bus chassis on Bullet's own ray-cast vehicle, the ground, 80 static
+// boxes) stepped alone with the same two sub-steps. Read full/bare as the overhead.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/Log.h"
+#include "game/vehicle/DriveHarness.h"
+#include "game/vehicle/VehicelController.h"
+#include "physics/Collider.h"
+
+namespace {
+
+constexpr int kObstacles = 80;
+
+// Obstacles on a ring well outside the bus's full-lock circle, so both worlds do the
+// same broadphase work and no solver work for them.
+bp::Vec3 obstacleAt(int i) {
+    const float a = float(i) / kObstacles * 2.f * bp::kPi;
+    return {40.f * std::cos(a), 1.f, 40.f * std::sin(a)};
+}
+
+void BM_FullBusStep(benchmark::State& state) {
+    bp::Log::get().setEcho(false);
+    bp::DriveHarness h;
+    {
+        bp::World::BuildScope scope(h.world());
+        for (int i = 0; i < kObstacles; ++i) {
+            bp::GameObject& o = h.world().createObject("Cone");
+            o.tag = "probe";
+            o.transform().localPosition = obstacleAt(i);
+            bp::ColliderDesc d;
+            d.size = {1.f, 2.f, 1.f};
+            o.addComponent<bp::Collider>(d);
+        }
+    }
+    h.run(1.f);
+    h.controls().Accelerate = true;
+    h.controls().Right = true;
+    h.run(3.f);  // rolling on its circle
+    for (auto _ : state) h.step();
+    state.counters["steps_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FullBusStep)->MinTime(2.0);
+
+struct BareWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::unique_ptr<btRigidBody> chassis;
+    btRaycastVehicle::btVehicleTuning tuning;
+    std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+
+    BareWorld() {
+        world.setGravity({0, -9.81f, 0});
+        auto plane = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0);
+        addStatic(plane.get(), btVector3(0, 0, 0));
+        shapes.push_back(std::move(plane));
+        auto cone = std::make_unique<btBoxShape>(btVector3(0.5f, 1.f, 0.5f));
+        for (int i = 0; i < kObstacles; ++i) {
+            bp::Vec3 p = obstacleAt(i);
+            addStatic(cone.get(), btVector3(p.x, p.y, p.z));
+        }
+        shapes.push_back(std::move(cone));
+
+        auto box = std::make_unique<btBoxShape>(btVector3(1.25f, 1.45f, 6.f));
+        auto compound = std::make_unique<btCompoundShape>();
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.8f, 0.3f)), box.get());
+        btVector3 inertia;
+        compound->calculateLocalInertia(11000.f, inertia);
+        chassis = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(11000.f, nullptr, compound.get(), inertia));
+        chassis->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 1.0f, 0)));
+        chassis->setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(chassis.get());
+        shapes.push_back(std::move(box));
+        shapes.push_back(std::move(compound));
+
+        raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
+        tuning.m_suspensionStiffness = 180000.f / 11000.f * 4;
+        tuning.m_maxSuspensionForce = 60000.f;
+        tuning.m_frictionSlip = 1.2f;
+        vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis.get(), raycaster.get());
+        vehicle->setCoordinateSystem(0, 1, 2);
+        world.addAction(vehicle.get());
+        const btVector3 down(0, -1, 0), axle(-1, 0, 0);
+        for (float z : {3.6f, -2.4f})
+            for (float x : {1.05f, -1.05f})
+                vehicle->addWheel(btVector3(x, -0.45f, z), down, axle, 0.3f, 0.5f, tuning, z > 0);
+        for (int i = 2; i < 4; ++i) vehicle->applyEngineForce(2600.f / 0.5f, i);
+        for (int i = 0; i < 2; ++i) vehicle->setSteeringValue(0.5f, i);
+    }
+    void addStatic(btCollisionShape* s, const btVector3& at) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(s);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        objects.push_back(std::move(o));
+    }
+    ~BareWorld() {
+        world.removeAction(vehicle.get());
+        world.removeRigidBody(chassis.get());
+        for (auto& o : objects) world.removeCollisionObject(o.get());
+    }
+};
+
+void BM_BareBulletStep(benchmark::State& state) {
+    BareWorld w;
+    for (int i = 0; i < 200; ++i) w.world.stepSimulation(0.02f, 2, 0.01f);
+    for (auto _ : state) {
+        w.world.stepSimulation(0.02f, 2, 0.01f);
+        // Bullet's own wheel transforms, as the full step updates its wheel models.
+        for (int i = 0; i < 4; ++i) w.vehicle->updateWheelTransform(i, true);
+        benchmark::DoNotOptimize(w.vehicle->getWheelTransformWS(0));
+    }
+    state.counters["steps_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareBulletStep)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

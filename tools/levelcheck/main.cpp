@@ -133,15 +133,40 @@ std::vector<LevelResult> runParallel(const std::string& dir, const std::vector<i
     return out;
 }
 
+// Markdown: the block summary (first and last ten levels of each block), then one row per level.
 void writeTable(const std::vector<LevelResult>& results, const std::string& path) {
     std::ofstream t(path);
-    t << "| Level | Result | Time (s) | Driven (m) | Direction changes | Closest (m) | Difficulty |\n";
+    t << "| Block | Difficulty, first ten | Difficulty, last ten | Ratio | First ten: driven m / direction changes / "
+         "closest m | Last ten: driven m / direction changes / closest m |\n";
+    t << "|---|---:|---:|---:|---|---|\n";
+    const char* names[3] = {"classic", "modern", "challenge"};
+    for (int blk = 0; blk < 3; ++blk) {
+        double d[2] = {0, 0}, m[2] = {0, 0}, c[2] = {0, 0}, g[2] = {0, 0};
+        int n[2] = {0, 0};
+        for (const auto& r : results) {
+            int k = r.level - blk * 40;
+            int half = k >= 0 && k < 10 ? 0 : (k >= 30 && k < 40 ? 1 : -1);
+            if (half < 0) continue;
+            d[half] += r.difficulty;
+            m[half] += r.figures.distance;
+            c[half] += r.figures.directionChanges;
+            g[half] += r.figures.minClearance;
+            ++n[half];
+        }
+        if (!n[0] || !n[1]) continue;
+        char buf[300];
+        std::snprintf(buf, sizeof buf, "| %s | %.1f | %.1f | x%.2f | %.0f / %.1f / %.2f | %.0f / %.1f / %.2f |\n",
+                      names[blk], d[0] / n[0], d[1] / n[1], (d[1] / n[1]) / (d[0] / n[0]), m[0] / n[0], c[0] / n[0],
+                      g[0] / n[0], m[1] / n[1], c[1] / n[1], g[1] / n[1]);
+        t << buf;
+    }
+    t << "\n| Level | Result | Time (s) | Driven (m) | Direction changes | Closest (m) | Difficulty |\n";
     t << "|---:|:---|---:|---:|---:|---:|---:|\n";
     for (const auto& r : results) {
         char buf[200];
         std::snprintf(buf, sizeof buf, "| %d | %s | %.1f | %.1f | %d | %.2f | %.1f |\n", r.level,
-                      r.passed() ? "pass" : "FAIL", r.figures.seconds, r.figures.distance,
-                      r.figures.directionChanges, r.figures.minClearance, r.difficulty);
+                      r.passed() ? "pass" : "FAIL", r.figures.seconds, r.figures.distance, r.figures.directionChanges,
+                      r.figures.minClearance, r.difficulty);
         t << buf;
     }
 }

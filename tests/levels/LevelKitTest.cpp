@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "game/levels/LevelFile.h"
 #include "tools/levelgen/Footprint.h"
 #include "tools/levelgen/KinematicDrive.h"
 #include "tools/levelgen/PathBuilder.h"
@@ -129,4 +130,39 @@ TEST(KinematicDrive, MeasuresTheClosestApproachAndStopsAtATouch) {
     EXPECT_TRUE(f.touched);
     EXPECT_FALSE(f.finished);
     EXPECT_EQ(f.touchedObstacle, 0);
+}
+
+// What every committed level must be, whoever made it: the block's theme, a start that
+// agrees with the route's first gear, a clear start, a finish the bus fits, and the
+// tutorial prompts only where the lessons are.
+TEST(CommittedLevels, KeepTheRulesOfTheirBlockAndLesson) {
+    const levels::Theme themes[3] = {levels::Theme::CityDay, levels::Theme::BusinessEvening,
+                                     levels::Theme::PortNight};
+    BusShape bus;
+    bus.rearAxle = 2.7;
+    int reverseStarts[3] = {0, 0, 0};
+    for (int n = 0; n < levels::kLevelCount; ++n) {
+        auto r = levels::readLevelFile(std::string(BP_LEVEL_DIR) + "/" + levels::levelFileName(n));
+        ASSERT_TRUE(r) << r.error.text();
+        const levels::LevelData& l = *r.level;
+        EXPECT_EQ(l.theme, themes[n / 40]) << n;
+        EXPECT_EQ(l.isreveseCheck, l.route.front().direction < 0)
+            << n << ": the first gear must match the start";
+        reverseStarts[n / 40] += l.isreveseCheck;
+
+        Vec2d rear = bus.rearAxleOf(l.start.position.x, l.start.position.z, l.start.yaw);
+        Footprint start = bus.footprint(rear.x, rear.z, l.start.yaw);
+        for (const auto& o : standingObstacles(l))
+            EXPECT_GT(gap(start, footprintOf(o)), 0.3) << n << ": an obstacle crowds the start";
+        EXPECT_GE(l.finish.size.x, bus.width) << n;
+        EXPECT_NEAR(std::hypot(l.route.front().x - rear.x, l.route.front().z - rear.z), 0, 0.5) << n;
+
+        int steer = 0, brake = 0;
+        for (const auto& t : l.triggers) (t.tag == "SteerTrigger" ? steer : brake)++;
+        EXPECT_EQ(steer, n == 2 ? 1 : 0) << n;
+        EXPECT_EQ(brake, n == 3 ? 1 : 0) << n;
+        EXPECT_EQ(l.hasBarrier, n == 3) << n;
+        EXPECT_EQ(!l.afterBrake.empty(), n == 3) << n;
+    }
+    EXPECT_TRUE(reverseStarts[0] >= 2 && reverseStarts[1] >= 2 && reverseStarts[2] >= 2);
 }

@@ -1,7 +1,7 @@
 // Level loading: parsing one level file alone (the baseline), reading and parsing it,
 // and loading it into a scene with its colliders, on the largest level. Then the
 // autopilot's drive of one level on the physics bus against the same drive on the
-// ideal kinematic bus, the two halves of a levelcheck run.
+// ideal kinematic bus, and the whole levelcheck run over all 120 levels.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -100,6 +100,27 @@ void BM_DriveLevelPhysics(benchmark::State& state) {
     state.counters["game_s"] = simSeconds;
 }
 BENCHMARK(BM_DriveLevelPhysics)->Unit(benchmark::kMillisecond);
+
+// The whole levelcheck run in one process: every level read, built and driven on the
+// physics bus (levelcheck --jobs 2 splits this over two processes).
+void BM_LevelcheckAllLevels(benchmark::State& state) {
+    bp::Log::get().setEcho(false);
+    int failed = 0;
+    double gameSeconds = 0;
+    for (auto _ : state) {
+        failed = 0;
+        gameSeconds = 0;
+        for (int n = 0; n < levels::kLevelCount; ++n) {
+            auto level = levels::readLevelFile(std::string(BP_LEVEL_DIR) + "/" + levels::levelFileName(n));
+            auto f = levelcheck::drivePhysics(*level.level);
+            failed += !f.finished;
+            gameSeconds += f.seconds;
+        }
+    }
+    state.counters["failed"] = failed;
+    state.counters["game_s"] = gameSeconds;
+}
+BENCHMARK(BM_LevelcheckAllLevels)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

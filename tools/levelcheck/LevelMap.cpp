@@ -85,6 +85,10 @@ bool writeLevelMap(const levels::LevelData& l, const std::string& path, double p
             f.hx = std::max(0.1, d.size.x / 2.0);
             f.hz = d.size.z / 2.0;
             fillFootprint(b, v, f, Color(1.f, 1.f, 1.f, 1.f));
+        } else if (d.size.x > 0 && d.size.z > 0) {
+            f.hx = d.size.x / 2.0;
+            f.hz = d.size.z / 2.0;
+            fillFootprint(b, v, f, Color(0.62f, 0.64f, 0.70f, 1.f));
         } else {
             f.round = true;
             f.hx = 1.0;

@@ -436,20 +436,41 @@ class Generator {
         }
         int want = 10 + static_cast<int>((maxX - minX + maxZ - minZ) / 12);
         for (int tries = 0; tries < want * 6 && static_cast<int>(d.decorations.size()) < want + 2; ++tries) {
-            double x = rng_.uniform(minX - 14, maxX + 14), z = rng_.uniform(minZ - 14, maxZ + 14);
-            Footprint spot{x, z, 1.5, 1.5, 0, true};
-            if (!keepsClear(spot, 3.0) || clashes(spot, d.obstacles, 1.5)) continue;
-            bool crowded = false;
-            for (const auto& e : d.decorations)
-                crowded = crowded || std::hypot(e.pose.position.x - x, e.pose.position.z - z) < 4.0;
-            if (crowded) continue;
             const std::string& kind =
                 b_.decorations[static_cast<size_t>(rng_.below(static_cast<int>(b_.decorations.size())))];
+            levels::Float3 size = decorationSize(kind);
+            // Buildings and cranes stand back from the lane; street furniture may come close.
+            bool big = size.x > 3 || size.z > 3;
+            double reach = big ? 24 : 14;
+            double x = rng_.uniform(minX - reach, maxX + reach), z = rng_.uniform(minZ - reach, maxZ + reach);
+            double yaw = big ? 90.0 * rng_.below(4) : rng_.uniform(-180, 180);
+            Footprint spot = big ? Footprint{x, z, size.x / 2.0, size.z / 2.0, yaw, false}
+                                 : Footprint{x, z, 1.5, 1.5, 0, true};
+            if (!keepsClear(spot, big ? 8.0 : 3.0) || clashes(spot, d.obstacles, 1.5)) continue;
+            bool crowded = false;
+            for (const auto& e : d.decorations) {
+                Footprint other{e.pose.position.x,
+                                e.pose.position.z,
+                                std::max(1.5, e.size.x / 2.0),
+                                std::max(1.5, e.size.z / 2.0),
+                                e.pose.yaw,
+                                false};
+                crowded = crowded || gap(spot, other) < 1.0;
+            }
+            if (crowded) continue;
             d.decorations.push_back(
-                {kind,
-                 {{static_cast<float>(x), 0, static_cast<float>(z)}, wrapYaw(rng_.uniform(-180, 180))},
-                 {}});
+                {kind, {{static_cast<float>(x), 0, static_cast<float>(z)}, wrapYaw(yaw)}, size});
         }
+    }
+
+    // Sizes for the scenery whose extent matters to the layout; the rest take the art's own.
+    static levels::Float3 decorationSize(const std::string& kind) {
+        if (kind == "office_tower") return {14, 32, 14};
+        if (kind == "warehouse") return {18, 9, 26};
+        if (kind == "crane") return {10, 34, 10};
+        if (kind == "container_stack") return {2.4f, 5.2f, 6.1f};
+        if (kind == "bus_shelter") return {1.6f, 2.6f, 4.0f};
+        return {};
     }
 
     void frame(levels::LevelData& d) {
@@ -462,7 +483,11 @@ class Generator {
         };
         for (const Footprint& f : swept_) take(f.cx, f.cz);
         for (const auto& o : d.obstacles) take(o.pose.position.x, o.pose.position.z);
-        for (const auto& o : d.decorations) take(o.pose.position.x, o.pose.position.z);
+        for (const auto& o : d.decorations) {
+            Footprint f{o.pose.position.x, o.pose.position.z, o.size.x / 2.0,
+                        o.size.z / 2.0,    o.pose.yaw,        false};
+            for (const Vec2d& c : corners(f)) take(c.x, c.z);
+        }
         double m = 12;
         d.groundWidth = static_cast<float>(std::ceil(maxX - minX + 2 * m));
         d.groundLength = static_cast<float>(std::ceil(maxZ - minZ + 2 * m));

@@ -45,7 +45,8 @@ void BM_FullBusStep(benchmark::State& state) {
     h.controls().Right = true;
     h.run(3.f);  // rolling on its circle
     for (auto _ : state) h.step();
-    state.counters["steps_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["steps_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullBusStep)->MinTime(2.0);
 
@@ -76,10 +77,12 @@ struct BareWorld {
 
         auto box = std::make_unique<btBoxShape>(btVector3(1.25f, 1.45f, 6.f));
         auto compound = std::make_unique<btCompoundShape>();
-        compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.8f, 0.3f)), box.get());
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.8f, 0.3f)),
+                                box.get());
         btVector3 inertia;
         compound->calculateLocalInertia(11000.f, inertia);
-        chassis = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(11000.f, nullptr, compound.get(), inertia));
+        chassis = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(11000.f, nullptr, compound.get(), inertia));
         chassis->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 1.0f, 0)));
         chassis->setActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(chassis.get());
@@ -124,7 +127,8 @@ void BM_BareBulletStep(benchmark::State& state) {
         for (int i = 0; i < 4; ++i) w.vehicle->updateWheelTransform(i, true);
         benchmark::DoNotOptimize(w.vehicle->getWheelTransformWS(0));
     }
-    state.counters["steps_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["steps_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BareBulletStep)->MinTime(2.0);
 

@@ -54,7 +54,8 @@ GameObject& spawnBus(World& world, const BusSpawn& spawn) {
     bus.transform().setPosition(spawn.position);
     bus.transform().setRotation(AngleAxis(spawn.yaw, Vec3(0, 1, 0)));
 
-    bus.addComponent<RigidBody>(RigidBodyDesc{.mass = BusLayout::mass, .angularDrag = 0.05f, .centerOfMass = kCom});
+    bus.addComponent<RigidBody>(
+        RigidBodyDesc{.mass = BusLayout::mass, .angularDrag = 0.05f, .centerOfMass = kCom});
     ColliderDesc shell;
     shell.center = {0.f, BusLayout::clearance + BusLayout::height * 0.5f, 0.f};
     shell.size = {BusLayout::width, BusLayout::height, BusLayout::length};
@@ -106,7 +107,8 @@ GameObject& spawnBus(World& world, const BusSpawn& spawn) {
     vc.sfxSource = spawn.sfxSource;
     vc.specialSfxSource = spawn.specialSfxSource;
     vc.bgmSource = spawn.bgmSource;
-    if (!vc.specialSfxSource) vc.specialSfxSource = &world.createObject("EngineAudio", &bus).addComponent<AudioSource>();
+    if (!vc.specialSfxSource)
+        vc.specialSfxSource = &world.createObject("EngineAudio", &bus).addComponent<AudioSource>();
     if (!vc.sfxSource) vc.sfxSource = &world.createObject("Effects", &bus).addComponent<AudioSource>();
     vc.carStartClip = spawn.carStartClip;
     vc.engineClip = spawn.engineClip;

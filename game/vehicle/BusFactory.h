@@ -24,8 +24,8 @@ namespace bp {
 class VehicelController;
 
 struct BusSpawn {
-    Vec3 position{0.f};       // ground point under the middle of the bus, world
-    float yaw = 0.f;          // degrees; + turns right (clockwise seen from above)
+    Vec3 position{0.f};  // ground point under the middle of the bus, world
+    float yaw = 0.f;     // degrees; + turns right (clockwise seen from above)
     std::string name = "Bus";
     GameObject* parent = nullptr;
     // Sound hook-up: the sound manager's sources and clips in the game; when a source

@@ -13,7 +13,7 @@ namespace bp {
 class BusManualSetting : public Component {
     BP_COMPONENT(BusManualSetting)
 
-public:
+  public:
     std::vector<Buse> Buses;  // at least one record
     static inline Ref<BusManualSetting> Instance;
 

@@ -22,7 +22,8 @@ float DriveScript::duration() const {
     return t;
 }
 
-bool parseDriveScript(std::string_view json, std::string_view sourceName, DriveScript& out, std::string& error) {
+bool parseDriveScript(std::string_view json, std::string_view sourceName, DriveScript& out,
+                      std::string& error) {
     const std::string src(sourceName);
     nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
     if (doc.is_discarded()) {
@@ -86,7 +87,8 @@ bool parseDriveScript(std::string_view json, std::string_view sourceName, DriveS
         }
         if (!number("seconds", s.seconds) || !flag("accelerate", s.accelerate) || !flag("brake", s.brake) ||
             !flag("left", s.left) || !flag("right", s.right) || !integer("direction", s.direction) ||
-            !integer("control", s.control) || !optNumber("wheelAngle", s.wheelAngle) || !optNumber("tilt", s.tilt))
+            !integer("control", s.control) || !optNumber("wheelAngle", s.wheelAngle) ||
+            !optNumber("tilt", s.tilt))
             return false;
         if (s.seconds <= 0 || s.seconds > 3600) {
             error = where + ".seconds must be in (0, 3600]";
@@ -115,13 +117,14 @@ bool loadDriveScript(const std::string& path, DriveScript& out, std::string& err
 
 std::string toJsonLine(const DriveSample& s) {
     char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "{\"step\":%ld,\"t\":%.2f,\"speed\":%.2f,\"gear\":%d,\"steerInput\":%.3f,\"steerAngle\":%.2f,"
-                  "\"motorTorque\":%.0f,\"brakeTorque\":%.0f,\"x\":%.3f,\"y\":%.3f,\"z\":%.3f,\"yaw\":%.2f,"
-                  "\"accelerate\":%s,\"brake\":%s,\"direction\":%d}",
-                  s.step, s.time, s.speed, s.gear, s.steerInput, s.steerAngle, s.motorTorque, s.brakeTorque,
-                  s.position.x, s.position.y, s.position.z, s.yaw, s.accelerate ? "true" : "false",
-                  s.brake ? "true" : "false", s.direction);
+    std::snprintf(
+        buf, sizeof buf,
+        "{\"step\":%ld,\"t\":%.2f,\"speed\":%.2f,\"gear\":%d,\"steerInput\":%.3f,\"steerAngle\":%.2f,"
+        "\"motorTorque\":%.0f,\"brakeTorque\":%.0f,\"x\":%.3f,\"y\":%.3f,\"z\":%.3f,\"yaw\":%.2f,"
+        "\"accelerate\":%s,\"brake\":%s,\"direction\":%d}",
+        s.step, s.time, s.speed, s.gear, s.steerInput, s.steerAngle, s.motorTorque, s.brakeTorque,
+        s.position.x, s.position.y, s.position.z, s.yaw, s.accelerate ? "true" : "false",
+        s.brake ? "true" : "false", s.direction);
     return buf;
 }
 
@@ -153,8 +156,12 @@ DriveHarness::~DriveHarness() {
     world_.reset();
 }
 
-VehicelController& DriveHarness::bus() { return *bus_.get()->getComponent<VehicelController>(); }
-ControlState& DriveHarness::controls() { return bus().controls; }
+VehicelController& DriveHarness::bus() {
+    return *bus_.get()->getComponent<VehicelController>();
+}
+ControlState& DriveHarness::controls() {
+    return bus().controls;
+}
 
 void DriveHarness::step() {
     world_->frame(world_->time().fixedDeltaTime);

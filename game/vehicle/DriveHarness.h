@@ -39,28 +39,29 @@ struct DriveScript {
 };
 
 // Parses a script; on failure returns false with an error naming `sourceName` and the field.
-bool parseDriveScript(std::string_view json, std::string_view sourceName, DriveScript& out, std::string& error);
+bool parseDriveScript(std::string_view json, std::string_view sourceName, DriveScript& out,
+                      std::string& error);
 bool loadDriveScript(const std::string& path, DriveScript& out, std::string& error);
 
 // One physics step as the log shows it.
 struct DriveSample {
     long step = 0;
-    double time = 0;         // game seconds
-    float speed = 0;         // speed units
-    int gear = 0;            // gear index
-    float steerInput = 0;    // m_horizontalInput
-    float steerAngle = 0;    // front wheels, degrees
-    float motorTorque = 0;   // per rear wheel, N·m
-    float brakeTorque = 0;   // per rear wheel, N·m
-    Vec3 position{0.f};      // bus origin, world
-    float yaw = 0;           // degrees, + clockwise from above
+    double time = 0;        // game seconds
+    float speed = 0;        // speed units
+    int gear = 0;           // gear index
+    float steerInput = 0;   // m_horizontalInput
+    float steerAngle = 0;   // front wheels, degrees
+    float motorTorque = 0;  // per rear wheel, N·m
+    float brakeTorque = 0;  // per rear wheel, N·m
+    Vec3 position{0.f};     // bus origin, world
+    float yaw = 0;          // degrees, + clockwise from above
     bool accelerate = false, brake = false;
     int direction = 1;
 };
 std::string toJsonLine(const DriveSample& s);
 
 class DriveHarness {
-public:
+  public:
     struct Options {
         BusSpawn bus;
         bool flatLot = true;  // a ground plane at y = 0
@@ -88,7 +89,7 @@ public:
     // Plays the script from now, calling onStep after every physics step.
     void play(const DriveScript& script, const std::function<void(const DriveSample&)>& onStep = {});
 
-private:
+  private:
     std::unique_ptr<World> world_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<InputSystem> inputSystem_;

@@ -13,7 +13,9 @@
 
 namespace bp {
 
-const Input* VehicelController::input() const { return world().service<Input>(); }
+const Input* VehicelController::input() const {
+    return world().service<Input>();
+}
 
 void VehicelController::Start() {
     Instance = this;
@@ -154,16 +156,20 @@ void VehicelController::GetInput() {
         m_verticalInput = 0.f;
     }
 
-    if (controls.AssignedControl == 1) Steer_By_SteeringWheel();
-    else if (controls.AssignedControl == 0) Steer_By_PaddleControl();
-    else Steer_By_Tilt();
+    if (controls.AssignedControl == 1)
+        Steer_By_SteeringWheel();
+    else if (controls.AssignedControl == 0)
+        Steer_By_PaddleControl();
+    else
+        Steer_By_Tilt();
 
     if (br) br->motorTorque = m_verticalInput * MotorForce;
     if (bl) bl->motorTorque = m_verticalInput * MotorForce;
 }
 
 void VehicelController::setSteeringModel(float yawDegrees) {
-    if (GameObject* s = Steering.get()) s->transform().localRotation = FromEuler(0.f, yawDegrees + steeringRot, 0.f);
+    if (GameObject* s = Steering.get())
+        s->transform().localRotation = FromEuler(0.f, yawDegrees + steeringRot, 0.f);
 }
 
 void VehicelController::Steer_By_PaddleControl() {
@@ -177,9 +183,12 @@ void VehicelController::Steer_By_PaddleControl() {
         if (h < 1.f) h += TurnForce / 100.f;
     } else {
         const float a = BackToNormalTurnForce / 100.f;
-        if (h > a) h -= a;
-        else if (h < -a) h += a;
-        else h = 0.f;
+        if (h > a)
+            h -= a;
+        else if (h < -a)
+            h += a;
+        else
+            h = 0.f;
     }
     setSteeringModel(h * 180.f);
 }

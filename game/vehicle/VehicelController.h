@@ -23,7 +23,7 @@ class VehicelController : public Component {
            BP_OP(VehicelController, Steer_By_PaddleControl), BP_OP(VehicelController, Steer_By_SteeringWheel),
            BP_OP(VehicelController, Steer_By_Tilt))
 
-public:
+  public:
     static inline Ref<VehicelController> Instance;
 
     // ---- references (set by the scene)
@@ -86,7 +86,7 @@ public:
     // Set-up has run.
     bool isSetUp() const { return setUp_; }
 
-private:
+  private:
     const Input* input() const;
     void setSteeringModel(float yawDegrees);
     bool setUp_ = false;

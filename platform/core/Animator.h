@@ -16,7 +16,7 @@ class Animator;
 
 // Implemented by components that react to their object's animator.
 class AnimatorReceiver {
-public:
+  public:
     virtual ~AnimatorReceiver() = default;
     virtual void OnAnimatorBool(Animator& animator, std::string_view name, bool value) = 0;
 };
@@ -24,7 +24,7 @@ public:
 class Animator : public Component {
     BP_COMPONENT(Animator)
 
-public:
+  public:
     // Unknown names read false; setting one creates it.
     bool GetBool(std::string_view name) const;
     void SetBool(std::string_view name, bool value);
@@ -33,7 +33,7 @@ public:
     long changeCount() const { return changes_; }
     const std::vector<std::pair<std::string, bool>>& parameters() const { return params_; }
 
-private:
+  private:
     std::vector<std::pair<std::string, bool>> params_;
     long changes_ = 0;
 };

@@ -15,10 +15,18 @@
 
 namespace bp {
 
-inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 toBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 fromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat fromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 namespace physics_detail {
 
@@ -31,10 +39,10 @@ struct WheelSlot {
 // One Bullet collision object: a rigid body with its member colliders and wheels,
 // or one static collider or trigger.
 struct Entry {
-    uint32_t id = 0;                  // registration order; pair keys and dispatch order
-    GameObject* object = nullptr;     // who hears the messages
-    RigidBody* body = nullptr;        // null for a static collider or trigger
-    std::vector<Collider*> colliders; // members (a static entry has exactly one)
+    uint32_t id = 0;                   // registration order; pair keys and dispatch order
+    GameObject* object = nullptr;      // who hears the messages
+    RigidBody* body = nullptr;         // null for a static collider or trigger
+    std::vector<Collider*> colliders;  // members (a static entry has exactly one)
     std::vector<WheelSlot> wheels;
     bool trigger = false;
     bool shapeDirty = true;
@@ -42,10 +50,10 @@ struct Entry {
     std::unique_ptr<btCollisionObject> co;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::unique_ptr<btTriangleMesh> mesh;
-    Vec3 writtenPos{0.f};             // the pose last written to (or read from) the object
+    Vec3 writtenPos{0.f};  // the pose last written to (or read from) the object
     Quat writtenRot{1.f, 0.f, 0.f, 0.f};
-    btTransform kinFrom = btTransform::getIdentity(), kinTo = btTransform::getIdentity();  // kinematic move this step
+    btTransform kinFrom = btTransform::getIdentity(),
+                kinTo = btTransform::getIdentity();  // kinematic move this step
     btRigidBody* rb() const { return static_cast<btRigidBody*>(co.get()); }
 };
 
@@ -54,7 +62,7 @@ struct Entry {
 // Exposes Bullet's single internal step so the physics world runs an exact number of
 // sub-steps with its own work between them.
 class SteppedWorld : public btDiscreteDynamicsWorld {
-public:
+  public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void singleStep(btScalar h) {
         saveKinematicState(h);

@@ -14,11 +14,11 @@ namespace bp {
 
 struct ColliderDesc {
     ColliderShape shape = ColliderShape::Box;
-    Vec3 center{0.f};        // offset in the object's frame, metres
-    Vec3 size{1.f};          // box: full extents, metres (times the object's scale)
-    float radius = 0.5f;     // cylinder, capsule
-    float height = 1.f;      // cylinder, capsule: along `axis`
-    int axis = 1;            // 0 x, 1 y, 2 z
+    Vec3 center{0.f};            // offset in the object's frame, metres
+    Vec3 size{1.f};              // box: full extents, metres (times the object's scale)
+    float radius = 0.5f;         // cylinder, capsule
+    float height = 1.f;          // cylinder, capsule: along `axis`
+    int axis = 1;                // 0 x, 1 y, 2 z
     std::vector<Vec3> points{};  // convex hull
     bool isTrigger = false;
     float friction = 0.8f;
@@ -28,7 +28,7 @@ struct ColliderDesc {
 class Collider : public Component {
     BP_COMPONENT(Collider)
 
-public:
+  public:
     Collider() = default;
     explicit Collider(ColliderDesc d) : desc_(std::move(d)) {}
     Collider(const Collider& other) : Component(other), desc_(other.desc_) {}
@@ -44,7 +44,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     friend struct PhysicsBackend;
     ColliderDesc desc_;

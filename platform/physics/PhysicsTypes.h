@@ -22,9 +22,9 @@ enum class ColliderShape {
 
 // Suspension spring of a wheel.
 struct JointSpring {
-    float spring = 35000.f;        // N/m
-    float damper = 4500.f;         // N·s/m, on the compression rate
-    float targetPosition = 0.5f;   // [0, 1]: where the spring is relaxed, 0 = full extension
+    float spring = 35000.f;       // N/m
+    float damper = 4500.f;        // N·s/m, on the compression rate
+    float targetPosition = 0.5f;  // [0, 1]: where the spring is relaxed, 0 = full extension
 };
 
 struct RaycastHit {

@@ -21,7 +21,9 @@ constexpr long kTouchGraceSteps = 5;
 std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, const Vec3& scale) {
     const float sx = std::abs(scale.x), sy = std::abs(scale.y), sz = std::abs(scale.z);
     const float axisScale = d.axis == 0 ? sx : d.axis == 2 ? sz : sy;
-    const float radialScale = d.axis == 0 ? std::max(sy, sz) : d.axis == 2 ? std::max(sx, sy) : std::max(sx, sz);
+    const float radialScale = d.axis == 0   ? std::max(sy, sz)
+                              : d.axis == 2 ? std::max(sx, sy)
+                                            : std::max(sx, sz);
     const float r = std::max(1e-3f, d.radius * radialScale);
     const float h = std::max(1e-3f, d.height * axisScale);
     switch (d.shape) {
@@ -54,7 +56,9 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderDesc& d, const Vec3& s
     return std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
 }
 
-btTransform poseOf(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+btTransform poseOf(const Vec3& p, const Quat& q) {
+    return btTransform(toBt(q), toBt(p));
+}
 
 uint64_t pairKey(const Entry* a, const Entry* b) {
     uint32_t lo = std::min(a->id, b->id), hi = std::max(a->id, b->id);
@@ -67,7 +71,8 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (co == ignore) return false;
-        if (!hitTriggers && (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+        if (!hitTriggers && (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            return false;
         return ClosestRayResultCallback::needsCollision(proxy);
     }
     bool hitTriggers;
@@ -99,9 +104,12 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 size_t PhysicsWorld::bodyCount() const {
-    return size_t(std::count_if(impl_->entries.begin(), impl_->entries.end(), [](auto& e) { return e->body; }));
+    return size_t(
+        std::count_if(impl_->entries.begin(), impl_->entries.end(), [](auto& e) { return e->body; }));
 }
-size_t PhysicsWorld::staticCount() const { return impl_->entries.size() - bodyCount(); }
+size_t PhysicsWorld::staticCount() const {
+    return impl_->entries.size() - bodyCount();
+}
 
 // ---------------------------------------------------------------- registration
 
@@ -220,8 +228,10 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
     const float mass = d.isKinematic ? 0.f : std::max(1e-4f, d.mass);
     btVector3 inertia(0, 0, 0);
     if (mass > 0) {
-        if (d.inertiaTensor != Vec3(0.f)) inertia = toBt(d.inertiaTensor);
-        else compound->calculateLocalInertia(mass, inertia);
+        if (d.inertiaTensor != Vec3(0.f))
+            inertia = toBt(d.inertiaTensor);
+        else
+            compound->calculateLocalInertia(mass, inertia);
     }
 
     if (!e.co) {
@@ -256,10 +266,14 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
         rb->setLinearVelocity(linVel);
         rb->setAngularVelocity(angVel);
     }
-    if (d.isKinematic || !e.wheels.empty()) rb->setActivationState(DISABLE_DEACTIVATION);
-    else rb->forceActivationState(ACTIVE_TAG);
-    if (empty) im.world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, 0);
-    else im.world.addRigidBody(rb);
+    if (d.isKinematic || !e.wheels.empty())
+        rb->setActivationState(DISABLE_DEACTIVATION);
+    else
+        rb->forceActivationState(ACTIVE_TAG);
+    if (empty)
+        im.world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, 0);
+    else
+        im.world.addRigidBody(rb);
     if (ownGravity) rb->setGravity(btVector3(0, 0, 0));
     e.inWorld = true;
 
@@ -465,7 +479,8 @@ void PhysicsWorld::fixedStep(World&, float dt) {
                 touching = m->getContactPoint(j).getDistance() < 0;
             if (!touching) continue;
             now.push_back(key);
-            if (was) it->second = steps_;
+            if (was)
+                it->second = steps_;
             else {
                 seen.emplace_back(key, steps_);
                 (trig ? im.triggerBegin : im.contactBegin).push_back({a, b});

@@ -26,7 +26,7 @@ struct PhysicsSettings {
 };
 
 class PhysicsWorld : public EngineSystem {
-public:
+  public:
     explicit PhysicsWorld(World& world, PhysicsSettings settings = {});
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -61,7 +61,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     World& world_;
     PhysicsSettings settings_;
     std::unique_ptr<Impl> impl_;

@@ -38,7 +38,9 @@ void RigidBody::setCenterOfMass(const Vec3& local) {
     }
 }
 
-Vec3 RigidBody::velocity() const { return entry_ ? fromBt(entry_->rb()->getLinearVelocity()) : pendingVelocity_; }
+Vec3 RigidBody::velocity() const {
+    return entry_ ? fromBt(entry_->rb()->getLinearVelocity()) : pendingVelocity_;
+}
 
 void RigidBody::setVelocity(const Vec3& v) {
     pendingVelocity_ = v;

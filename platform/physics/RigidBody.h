@@ -10,19 +10,19 @@
 namespace bp {
 
 struct RigidBodyDesc {
-    float mass = 1.f;             // kg, > 0
-    float drag = 0.f;             // 1/s: each step velocity *= max(0, 1 - drag * dt)
-    float angularDrag = 0.05f;    // 1/s, the same rule on the angular velocity
-    Vec3 centerOfMass{0.f};       // in the object's frame, metres
-    Vec3 inertiaTensor{0.f};      // kg·m² about the principal axes; 0 = from the shape's bounds
+    float mass = 1.f;           // kg, > 0
+    float drag = 0.f;           // 1/s: each step velocity *= max(0, 1 - drag * dt)
+    float angularDrag = 0.05f;  // 1/s, the same rule on the angular velocity
+    Vec3 centerOfMass{0.f};     // in the object's frame, metres
+    Vec3 inertiaTensor{0.f};    // kg·m² about the principal axes; 0 = from the shape's bounds
     bool useGravity = true;
-    bool isKinematic = false;     // moved by its object's transform, pushes others, is not pushed
+    bool isKinematic = false;  // moved by its object's transform, pushes others, is not pushed
 };
 
 class RigidBody : public Component {
     BP_COMPONENT(RigidBody)
 
-public:
+  public:
     RigidBody() = default;
     explicit RigidBody(const RigidBodyDesc& d) : desc_(d) {}
     // A copy keeps the settings, not the simulation state.
@@ -56,7 +56,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     friend struct PhysicsBackend;
     RigidBodyDesc desc_;

@@ -40,7 +40,9 @@ void WheelCollider::configureVehicleSubsteps(float speedThreshold, int stepsBelo
         }
 }
 
-RigidBody* WheelCollider::attachedRigidbody() const { return entry_ ? entry_->body : nullptr; }
+RigidBody* WheelCollider::attachedRigidbody() const {
+    return entry_ ? entry_->body : nullptr;
+}
 
 void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
     if (poseValid_) {

@@ -16,12 +16,12 @@ namespace bp {
 class RigidBody;
 
 struct WheelColliderDesc {
-    float radius = 0.5f;                // metres
-    float suspensionDistance = 0.3f;    // metres of travel
+    float radius = 0.5f;              // metres
+    float suspensionDistance = 0.3f;  // metres of travel
     JointSpring suspensionSpring;
-    float forwardFriction = 1.f;        // friction coefficient along the heading
-    float sidewaysFriction = 1.f;       // friction coefficient across it
-    float rollingResistance = 0.015f;   // rolling resistance force / load
+    float forwardFriction = 1.f;       // friction coefficient along the heading
+    float sidewaysFriction = 1.f;      // friction coefficient across it
+    float rollingResistance = 0.015f;  // rolling resistance force / load
     // Sideways force per radian of slip angle, N/rad. Sideways grip is this soft (so
     // wheels that disagree, like parallel-steered front wheels, share the scrub) and
     // near rigid at a standstill, where the slip angle of a small slip is large.
@@ -31,15 +31,15 @@ struct WheelColliderDesc {
 class WheelCollider : public Component {
     BP_COMPONENT(WheelCollider)
 
-public:
+  public:
     WheelCollider() = default;
     explicit WheelCollider(const WheelColliderDesc& d) : desc_(d) {}
     WheelCollider(const WheelCollider& other);
     ~WheelCollider() override;
 
-    float motorTorque = 0.f;   // N·m, + drives along the heading
-    float brakeTorque = 0.f;   // N·m, >= 0
-    float steerAngle = 0.f;    // degrees about the body's up axis, + turns right
+    float motorTorque = 0.f;  // N·m, + drives along the heading
+    float brakeTorque = 0.f;  // N·m, >= 0
+    float steerAngle = 0.f;   // degrees about the body's up axis, + turns right
 
     float radius() const { return desc_.radius; }
     float suspensionDistance() const { return desc_.suspensionDistance; }
@@ -68,7 +68,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     friend struct PhysicsBackend;
     friend struct WheelSolver;

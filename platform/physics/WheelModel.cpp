@@ -18,21 +18,22 @@ struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
         : ClosestRayResultCallback(from, to), self_(self) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (co == self_ || (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+        if (co == self_ || (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            return false;
         return ClosestRayResultCallback::needsCollision(proxy);
     }
     const btCollisionObject* self_;
 };
 
 struct Contact {
-    btVector3 r;        // from the centre of mass to the tyre's force point
+    btVector3 r;  // from the centre of mass to the tyre's force point
     btVector3 fwd, side;
     btScalar massFwd, massSide;
-    btScalar drive;     // impulse this sub-step
-    btScalar rollLimit; // brake + rolling resistance, impulse
-    btScalar grip;      // sideways friction limit, impulse
-    btScalar grip2;     // forward friction limit squared
-    btScalar cfm;       // sideways compliance: slip velocity per impulse
+    btScalar drive;      // impulse this sub-step
+    btScalar rollLimit;  // brake + rolling resistance, impulse
+    btScalar grip;       // sideways friction limit, impulse
+    btScalar grip2;      // forward friction limit squared
+    btScalar cfm;        // sideways compliance: slip velocity per impulse
     btScalar jFwd = 0, jSide = 0;
 };
 
@@ -44,7 +45,8 @@ btScalar effectiveMass(const btRigidBody& rb, const btVector3& r, const btVector
 
 }  // namespace
 
-void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravity, btScalar h, int iterations) {
+void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravity, btScalar h,
+                       int iterations) {
     btRigidBody& rb = *e.rb();
     // The dampers read the motion the sub-step starts with; the tyres then work on the
     // velocity gravity is about to give, so what they hold stays held.
@@ -117,7 +119,8 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravi
         c.grip = d.sidewaysFriction * force * h;
         const btScalar radius = std::max(1e-3f, d.radius);
         c.drive = std::clamp(btScalar(w.motorTorque / radius * h), -fwdLimit, fwdLimit);
-        c.rollLimit = std::min(fwdLimit, (std::max(0.f, w.brakeTorque) / radius + d.rollingResistance * force) * h);
+        c.rollLimit =
+            std::min(fwdLimit, (std::max(0.f, w.brakeTorque) / radius + d.rollingResistance * force) * h);
         if (c.drive != 0) rb.applyImpulse(fwd * c.drive, r);
     }
 
@@ -130,7 +133,8 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravi
             if (c.jFwd != old) rb.applyImpulse(c.fwd * (c.jFwd - old), c.r);
 
             btScalar along = c.drive + c.jFwd;
-            btScalar limit = std::sqrt(std::max(btScalar(0), c.grip * c.grip - std::min(c.grip2, along * along)));
+            btScalar limit =
+                std::sqrt(std::max(btScalar(0), c.grip * c.grip - std::min(c.grip2, along * along)));
             btScalar vs = rb.getVelocityInLocalPoint(c.r).dot(c.side);
             old = c.jSide;
             const btScalar soft = 1 / (1 / std::max(c.massSide, btScalar(1e-6)) + c.cfm);
@@ -162,7 +166,8 @@ void WheelSolver::writePoses(Entry& e) {
         const btVector3 hard = T * slot.hardPoint;
         const btScalar hang = w.desc_.suspensionDistance - w.compression_;
         w.centre_ = fromBt(hard - up * hang);
-        w.rotation_ = bodyRot * AngleAxis(w.steerAngle, Vec3(0, 1, 0)) * AngleAxis(w.spin_ * kRad2Deg, Vec3(1, 0, 0));
+        w.rotation_ =
+            bodyRot * AngleAxis(w.steerAngle, Vec3(0, 1, 0)) * AngleAxis(w.spin_ * kRad2Deg, Vec3(1, 0, 0));
         w.poseValid_ = true;
     }
 }

@@ -9,9 +9,11 @@ namespace {
 
 class Barrier : public Component, public AnimatorReceiver {
     BP_COMPONENT(Barrier)
-public:
+  public:
     std::vector<std::pair<std::string, bool>> heard;
-    void OnAnimatorBool(Animator&, std::string_view name, bool value) override { heard.emplace_back(name, value); }
+    void OnAnimatorBool(Animator&, std::string_view name, bool value) override {
+        heard.emplace_back(name, value);
+    }
 };
 
 TEST(Animator, ChangesReachReceiversOnTheSameObjectOnly) {
@@ -24,7 +26,7 @@ TEST(Animator, ChangesReachReceiversOnTheSameObjectOnly) {
     EXPECT_FALSE(anim.GetBool("IsOpen")) << "unknown reads false";
     anim.SetBool("IsOpen", false);  // already reads false: no change
     anim.SetBool("IsOpen", true);
-    anim.SetBool("IsOpen", true);   // same value again: no change
+    anim.SetBool("IsOpen", true);  // same value again: no change
     anim.SetBool("IsOpen", false);
     EXPECT_FALSE(anim.GetBool("IsOpen"));
     using Heard = std::vector<std::pair<std::string, bool>>;
@@ -35,7 +37,7 @@ TEST(Animator, ChangesReachReceiversOnTheSameObjectOnly) {
 
 class SelfRemoving : public Component, public AnimatorReceiver {
     BP_COMPONENT(SelfRemoving)
-public:
+  public:
     void OnAnimatorBool(Animator&, std::string_view, bool) override { gameObject().setActive(false); }
 };
 

@@ -15,7 +15,7 @@ namespace bp::test {
 // Counts the physics messages its object hears, with the other object's name.
 class ContactRecorder : public Component {
     BP_COMPONENT(ContactRecorder)
-public:
+  public:
     std::vector<std::string> contacts, triggers;
     void OnCollisionEnter(GameObject& other) override { contacts.push_back(other.name); }
     void OnTriggerEnter(GameObject& other) override { triggers.push_back(other.name); }

@@ -26,7 +26,8 @@ class DragRule : public ::testing::TestWithParam<DragCase> {};
 
 TEST_P(DragRule, VelocityScalesByOneMinusDragTimesStep) {
     PhysicsFixture f;
-    GameObject& b = f.dynamicBox("Puck", {0, 10, 0}, Vec3(1.f), {.mass = 1.f, .drag = GetParam().drag, .useGravity = false});
+    GameObject& b = f.dynamicBox("Puck", {0, 10, 0}, Vec3(1.f),
+                                 {.mass = 1.f, .drag = GetParam().drag, .useGravity = false});
     auto* rb = b.getComponent<RigidBody>();
     rb->setVelocity({10.f, 0, 0});
     f.steps(1);
@@ -78,7 +79,9 @@ TEST(PhysicsContacts, OneMessagePerTouchOnBothObjects) {
         rb->addImpulse({20.f * 9.81f * 0.02f * 1.5f, 0, 0});  // keeps pressing into the wall
         f.steps(1);
     }
-    auto count = [](const std::vector<std::string>& v, const char* name) { return std::count(v.begin(), v.end(), name); };
+    auto count = [](const std::vector<std::string>& v, const char* name) {
+        return std::count(v.begin(), v.end(), name);
+    };
     EXPECT_EQ(count(heardByCrate.contacts, "Wall"), 1);
     EXPECT_EQ(heardByWall.contacts, std::vector<std::string>{"Crate"});
 
@@ -143,7 +146,7 @@ TEST(PhysicsContacts, ADisabledObjectLeavesTheWorldAndComesBack) {
 
 class Breaker : public Component {
     BP_COMPONENT(Breaker)
-public:
+  public:
     void OnCollisionEnter(GameObject& other) override { world().destroy(other); }
 };
 

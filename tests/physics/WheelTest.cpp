@@ -28,8 +28,10 @@ Cart makeCart(PhysicsFixture& f, Vec3 at = {0, 0, 0}) {
     shell.size = {1.6f, 0.6f, 3.f};
     shell.center = {0, 0.9f, 0};
     root.addComponent<Collider>(shell);
-    Cart c{&root, &root.addComponent<RigidBody>(RigidBodyDesc{.mass = kMass, .centerOfMass = {0, 0.6f, 0}}), {}};
-    const Vec3 corners[4] = {{0.7f, 0.7f, 1.2f}, {-0.7f, 0.7f, 1.2f}, {0.7f, 0.7f, -1.2f}, {-0.7f, 0.7f, -1.2f}};
+    Cart c{
+        &root, &root.addComponent<RigidBody>(RigidBodyDesc{.mass = kMass, .centerOfMass = {0, 0.6f, 0}}), {}};
+    const Vec3 corners[4] = {
+        {0.7f, 0.7f, 1.2f}, {-0.7f, 0.7f, 1.2f}, {0.7f, 0.7f, -1.2f}, {-0.7f, 0.7f, -1.2f}};
     for (int i = 0; i < 4; ++i) {
         GameObject& w = f.w->createObject("Wheel" + std::to_string(i), &root);
         w.transform().localPosition = corners[i];
@@ -65,7 +67,8 @@ TEST(Wheels, MotorTorquePushesThroughTheRadius) {
     f.steps(100);  // 2 s
     const float expectedAccel = 2 * 200.f / kRadius / kMass;
     const float accel = c.body->velocity().z / 2.f;
-    EXPECT_NEAR(accel, expectedAccel * (1 - 0.015f * kMass * 9.81f / (2 * 200.f / kRadius)), expectedAccel * 0.1f);
+    EXPECT_NEAR(accel, expectedAccel * (1 - 0.015f * kMass * 9.81f / (2 * 200.f / kRadius)),
+                expectedAccel * 0.1f);
     EXPECT_GT(c.root->transform().position().z - z0, 0.5f * accel * 4 * 0.9f);
     EXPECT_GT(c.wheels[2]->rpm(), 0.f);
 }
@@ -83,8 +86,10 @@ TEST(Wheels, BrakesHoldAgainstAPushThatRollsAnUnbrakedCart) {
             f.steps(1);
         }
         const float moved = glm::length(c.root->transform().position() - start);
-        if (braked) EXPECT_LT(moved, 0.005f);
-        else EXPECT_GT(moved, 0.5f);
+        if (braked)
+            EXPECT_LT(moved, 0.005f);
+        else
+            EXPECT_GT(moved, 0.5f);
     }
 }
 

@@ -14,13 +14,15 @@ namespace {
 
 class TagLog : public Component {
     BP_COMPONENT(TagLog)
-public:
+  public:
     std::vector<std::string> contacts, triggers;
     void OnCollisionEnter(GameObject& other) override { contacts.push_back(other.tag); }
     void OnTriggerEnter(GameObject& other) override { triggers.push_back(other.tag); }
 };
 
-Vec3 rearAxle(GameObject& bus) { return bus.transform().transformPoint({0, 0, BusLayout::rearAxleZ}); }
+Vec3 rearAxle(GameObject& bus) {
+    return bus.transform().transformPoint({0, 0, BusLayout::rearAxleZ});
+}
 
 // Least-squares circle through points in the ground plane; returns the radius.
 float fitRadius(const std::vector<Vec2>& pts) {
@@ -104,7 +106,7 @@ struct StandCase {
     const char* name;
     float slopeDeg;  // ground tilted nose-down about X
     bool brake;
-    bool finish;     // the finish hold: drag 5000, brakes 5000, motor torque left on
+    bool finish;  // the finish hold: drag 5000, brakes 5000, motor torque left on
 };
 
 class Standing : public ::testing::TestWithParam<StandCase> {};

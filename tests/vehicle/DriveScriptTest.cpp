@@ -40,7 +40,8 @@ TEST(DriveScript, BadScriptsNameTheFileAndField) {
 TEST(DriveScript, SampleDriveReadsLikeABus) {
     DriveScript script;
     std::string error;
-    ASSERT_TRUE(loadDriveScript(BP_SOURCE_DIR "/tools/drive/forward_turn_reverse_stop.json", script, error)) << error;
+    ASSERT_TRUE(loadDriveScript(BP_SOURCE_DIR "/tools/drive/forward_turn_reverse_stop.json", script, error))
+        << error;
     DriveHarness h;
     float top = 0, minYaw = 1e9f, maxYaw = -1e9f;
     bool reversed = false;

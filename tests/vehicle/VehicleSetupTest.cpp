@@ -77,7 +77,8 @@ TEST(VehicleSetup, WheelsListenerCentreOfMassAndSounds) {
     EXPECT_EQ(f.vc->r_body.get(), f.bus->getComponent<RigidBody>());
     EXPECT_EQ(f.vc->r_body->centerOfMass(), f.bus->findChild("COM")->transform().localPosition);
     EXPECT_FLOAT_EQ(f.vc->AppliedDrag, 1.f);
-    for (auto* w : {f.vc->WheelColl_FL.get(), f.vc->WheelColl_BL.get(), f.vc->WheelColl_FR.get(), f.vc->WheelColl_BR.get()}) {
+    for (auto* w : {f.vc->WheelColl_FL.get(), f.vc->WheelColl_BL.get(), f.vc->WheelColl_FR.get(),
+                    f.vc->WheelColl_BR.get()}) {
         EXPECT_FLOAT_EQ(w->substepSpeedThreshold(), 55.f);
         EXPECT_EQ(w->substepsBelow(), 20);
         EXPECT_EQ(w->substepsAbove(), 30);

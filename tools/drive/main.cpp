@@ -14,11 +14,13 @@ int main(int argc, char** argv) {
     std::string scriptPath, outPath;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--out" && i + 1 < argc) outPath = argv[++i];
+        if (a == "--out" && i + 1 < argc)
+            outPath = argv[++i];
         else if (a == "--help" || a == "-h") {
             std::puts("usage: drive SCRIPT.json [--out LOG.jsonl]");
             return 0;
-        } else if (scriptPath.empty()) scriptPath = a;
+        } else if (scriptPath.empty())
+            scriptPath = a;
         else {
             std::fprintf(stderr, "drive: unexpected argument '%s'\n", a.c_str());
             return 2;

@@ -123,7 +123,7 @@ class Generator {
             c.add(Role::Quiet);
             c.path.arc(90 * side, radius_ * 1.05, -1, 1.4);
             c.add(Role::Quiet);
-            heading_ = 90 * side;
+            heading_ = 0;  // the course is measured from where the bus faces once out of the bay
             c.path.straight(4, 1, speed_ * 0.6);
             c.add(Role::Quiet);
             story.push_back("reverse start");

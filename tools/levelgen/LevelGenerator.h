@@ -3,7 +3,7 @@
 // obstacles set at a chosen clearance from the swept path of the bus. Difficulty rises
 // inside each block by shrinking the clearances and turn radii and lengthening the
 // course. Everything is derived from the level number and the seed with our own
-// random generator, so the same parameters give byte-identical files anywhere.
+// random generator, so the same parameters give byte-identical files on every run.
 #pragma once
 
 #include <cstdint>

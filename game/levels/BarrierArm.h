@@ -12,7 +12,7 @@ namespace levels {
 class BarrierArm : public bp::Component, public bp::AnimatorReceiver {
     BP_COMPONENT(BarrierArm)
 
-public:
+  public:
     float openAngle = 85.f;    // degrees the arm rises about its hinge, (0, 90]
     float openSeconds = 1.5f;  // seconds to open or close fully, > 0
 
@@ -24,7 +24,7 @@ public:
     bool isOpen() const { return angle_ >= openAngle; }
     bool opening() const { return target_ > 0; }
 
-private:
+  private:
     void apply();
     float angle_ = 0.f;
     float target_ = 0.f;

@@ -15,7 +15,9 @@ namespace levels {
 
 namespace {
 
-bp::Vec3 vec(const Float3& f) { return {f.x, f.y, f.z}; }
+bp::Vec3 vec(const Float3& f) {
+    return {f.x, f.y, f.z};
+}
 
 void place(bp::GameObject& o, const Pose& p) {
     o.transform().localPosition = vec(p.position);
@@ -70,7 +72,8 @@ void volume(bp::World& world, bp::GameObject& parent, std::string name, std::str
     if (opt.colliders) g.addComponent<bp::Collider>(standingBox(v.size, true));
 }
 
-void barrier(bp::World& world, bp::GameObject& holder, const Barrier& b, Theme theme, const LevelBuildOptions& opt) {
+void barrier(bp::World& world, bp::GameObject& holder, const Barrier& b, Theme theme,
+             const LevelBuildOptions& opt) {
     place(holder, b.pose);
     // The arm hinges at the top of the post and lies along +X; its animator drives it.
     auto& arm = world.createObject("Arm", &holder);
@@ -112,7 +115,7 @@ bp::GameObject& LevelBuilder::build(bp::World& world, const LevelData& l, bp::Ga
     bp::World::BuildScope scope(world);
     char name[32];
     std::snprintf(name, sizeof name, "Level_%03d", l.level);
-    auto& root = world.createObject(name, parent);
+    auto& root = opt.asTemplate ? world.createTemplate(name) : world.createObject(name, parent);
     root.addComponent<LevelDescription>().isreveseCheck = l.isreveseCheck;
 
     auto& start = world.createObject("StartPoint", &root);
@@ -125,7 +128,8 @@ bp::GameObject& LevelBuilder::build(bp::World& world, const LevelData& l, bp::Ga
     for (size_t i = 0; i < l.afterBrake.size(); ++i) obstacle(world, after, l.afterBrake[i], i, l.theme, opt);
 
     auto& obstacles = world.createObject("Obstacles", &root);
-    for (size_t i = 0; i < l.obstacles.size(); ++i) obstacle(world, obstacles, l.obstacles[i], i, l.theme, opt);
+    for (size_t i = 0; i < l.obstacles.size(); ++i)
+        obstacle(world, obstacles, l.obstacles[i], i, l.theme, opt);
 
     volume(world, root, "Finish", "finish", l.finish, opt);
 
@@ -185,6 +189,8 @@ LevelLoadResult LevelBuilder::load(bp::World& world, const std::string& path, bp
     return out;
 }
 
-std::string LevelBuilder::pathFor(const std::string& dir, int level) { return dir + "/" + levelFileName(level); }
+std::string LevelBuilder::pathFor(const std::string& dir, int level) {
+    return dir + "/" + levelFileName(level);
+}
 
 }  // namespace levels

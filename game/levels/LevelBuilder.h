@@ -26,6 +26,9 @@ struct LevelBuildOptions {
     bool colliders = true;    // physics colliders and triggers (off for a picture-only build)
     bool decorations = true;  // scenery objects
     bool ground = true;       // the ground's collider and prop
+    // Build it among the World's templates (inactive, outside every scene, no physics)
+    // for a level controller to copy with World::instantiate; `parent` is then ignored.
+    bool asTemplate = false;
 };
 
 struct LevelLoadResult {
@@ -35,8 +38,17 @@ struct LevelLoadResult {
 };
 
 class LevelBuilder {
-public:
-    enum Child : size_t { StartPoint, BarrierChild, AfterBrake, Obstacles, Finish, Triggers, Decorations, Ground };
+  public:
+    enum Child : size_t {
+        StartPoint,
+        BarrierChild,
+        AfterBrake,
+        Obstacles,
+        Finish,
+        Triggers,
+        Decorations,
+        Ground
+    };
 
     // Builds already validated data under `parent` (the scene root when null).
     static bp::GameObject& build(bp::World& world, const LevelData& level, bp::GameObject* parent = nullptr,

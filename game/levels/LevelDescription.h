@@ -9,7 +9,7 @@ namespace levels {
 class LevelDescription : public bp::Component {
     BP_COMPONENT(LevelDescription)
 
-public:
+  public:
     bool isreveseCheck = false;  // the level starts with the bus in reverse
 };
 

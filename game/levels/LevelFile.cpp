@@ -487,6 +487,11 @@ LevelParseResult parseLevel(std::string_view text, std::string_view fileName) {
         std::string what = e.what();
         auto pos = what.find("] ");
         reader.fail("", "not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2)));
+    } catch (const Json::out_of_range& e) {
+        // A number beyond a double while parsing: "[json.exception.out_of_range.406] number overflow ...".
+        std::string what = e.what();
+        auto pos = what.find("] ");
+        reader.fail("", "not valid JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2)));
     } catch (const std::exception& e) {
         reader.fail("", std::string("could not be read: ") + e.what());
     }

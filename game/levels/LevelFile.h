@@ -44,7 +44,7 @@ LevelParseResult readLevelFile(const std::string& path);
 // The canonical JSON text (two-space indent, fields in schema order, numbers rounded
 // to 0.1 mm), ending in a newline.
 std::string writeLevel(const LevelData& level);
-// Writes `writeLevel(level)` to `path`; returns false (and logs) when the file cannot be written.
+// Writes `writeLevel(level)` to `path`; returns false when the file cannot be written.
 bool writeLevelFile(const LevelData& level, const std::string& path);
 
 }  // namespace levels

@@ -14,9 +14,9 @@ namespace levels {
 class LevelProp : public bp::Component {
     BP_COMPONENT(LevelProp)
 
-public:
-    std::string kind;   // a shape name ("cone"), a decoration kind ("tree"), "barrier_arm", "ground"
-    Float3 size;        // metres, x width, y height, z length; 0 = the art's own default
+  public:
+    std::string kind;  // a shape name ("cone"), a decoration kind ("tree"), "barrier_arm", "ground"
+    Float3 size;       // metres, x width, y height, z length; 0 = the art's own default
     Theme theme = Theme::CityDay;
     bool solid = false;  // it has a collider tagged "probe"
 };

@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string levelPath(int n) { return LevelBuilder::pathFor(BP_LEVEL_DIR, n); }
+std::string levelPath(int n) {
+    return LevelBuilder::pathFor(BP_LEVEL_DIR, n);
+}
 
 Json committed(int n) {
     std::ifstream in(levelPath(n));
@@ -82,18 +84,20 @@ TEST_P(LoaderBadFile, BuildsNothingAndNamesFileAndField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoaderBadFile,
-    ::testing::Values(BadFile{"missing file", nullptr, nullptr, nullptr, ""},
-                      BadFile{"not JSON", "level: 17", nullptr, nullptr, ""},
-                      BadFile{"truncated", "{\"format\": 1, \"level\": 17, \"theme\": ", nullptr, nullptr, ""},
-                      BadFile{"wrong type", nullptr, "/obstacles/0/position", "\"here\"", "obstacles/0/position"},
-                      BadFile{"out of range", nullptr, "/finish/size/0", "500", "finish/size/0"},
-                      BadFile{"unknown shape", nullptr, "/obstacles/2/shape", "\"tetrahedron\"", "obstacles/2/shape"},
-                      BadFile{"no finish volume", nullptr, "/finish", nullptr, "finish"},
-                      BadFile{"route direction as text", nullptr, "/route/0/direction", "\"forward\"",
-                              "route/0/direction"}),
+    ::testing::Values(
+        BadFile{"missing file", nullptr, nullptr, nullptr, ""},
+        BadFile{"not JSON", "level: 17", nullptr, nullptr, ""},
+        BadFile{"truncated", "{\"format\": 1, \"level\": 17, \"theme\": ", nullptr, nullptr, ""},
+        BadFile{"wrong type", nullptr, "/obstacles/0/position", "\"here\"", "obstacles/0/position"},
+        BadFile{"out of range", nullptr, "/finish/size/0", "500", "finish/size/0"},
+        BadFile{"unknown shape", nullptr, "/obstacles/2/shape", "\"tetrahedron\"", "obstacles/2/shape"},
+        BadFile{"no finish volume", nullptr, "/finish", nullptr, "finish"},
+        BadFile{"route direction as text", nullptr, "/route/0/direction", "\"forward\"",
+                "route/0/direction"}),
     [](const ::testing::TestParamInfo<BadFile>& p) {
         std::string n;
-        for (const char* c = p.param.what; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = p.param.what; *c; ++c)
+            n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return n;
     });
 
@@ -105,15 +109,16 @@ TEST(LevelBuilder, LevelObjectFollowsTheTemplateLayout) {
     auto parsed = readLevelFile(levelPath(3));
     const LevelData& data = *parsed.level;
 
-    const char* names[] = {"StartPoint", "Barrier", "AfterBrake", "Obstacles", "Finish", "Triggers", "Decorations",
-                           "Ground"};
+    const char* names[] = {"StartPoint", "Barrier",  "AfterBrake",  "Obstacles",
+                           "Finish",     "Triggers", "Decorations", "Ground"};
     ASSERT_EQ(lv.childCount(), std::size(names));
     for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(lv.child(i)->name, names[i]) << i;
 
     // The root sits at the origin, so the marker's local pose is the bus's world pose.
     EXPECT_EQ(lv.transform().position(), bp::Vec3(0.f));
     bp::Transform& start = lv.child(LevelBuilder::StartPoint)->transform();
-    EXPECT_EQ(start.localPosition, bp::Vec3(data.start.position.x, data.start.position.y, data.start.position.z));
+    EXPECT_EQ(start.localPosition,
+              bp::Vec3(data.start.position.x, data.start.position.y, data.start.position.z));
     EXPECT_NEAR(start.localEulerAngles().y, data.start.yaw, 1e-3);
 
     bp::GameObject* arm = lv.child(LevelBuilder::BarrierChild)->child(0);
@@ -157,8 +162,11 @@ TEST(LevelBuilder, TutorialLevelsCarryTheirLessons) {
         bool reverse;
         const char* prompt;  // tag of the tutorial trigger, or empty
         bool barrier;
-    } cases[] = {{0, false, "", false}, {1, true, "", false}, {2, false, "SteerTrigger", false},
-                 {3, false, "BreakTrigger", true}, {4, false, "", false}};
+    } cases[] = {{0, false, "", false},
+                 {1, true, "", false},
+                 {2, false, "SteerTrigger", false},
+                 {3, false, "BreakTrigger", true},
+                 {4, false, "", false}};
     for (const Case& c : cases) {
         LevelLoadResult r = LevelBuilder::load(f.w.world, levelPath(c.level));
         ASSERT_TRUE(r) << r.error.text();
@@ -183,10 +191,19 @@ static bp::GameObject* armInTheWay(bp::test::PhysicsFixture& f) {
     return hit.object && hit.object->name == "Arm" ? hit.object : nullptr;
 }
 
-TEST(LevelBuilder, BarrierOpensWhenItsAnimatorSaysSoAndClosesAgain) {
+// Loaded straight into the scene, and copied from a template as the level controller does.
+class BarrierOpens : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BarrierOpens, WhenItsAnimatorSaysSoAndClosesAgain) {
     bp::test::PhysicsFixture f;
-    LevelLoadResult r = LevelBuilder::load(f.w.world, levelPath(3));
+    const bool fromTemplate = GetParam();
+    LevelLoadResult r = LevelBuilder::load(f.w.world, levelPath(3), nullptr, {.asTemplate = fromTemplate});
     ASSERT_TRUE(r);
+    if (fromTemplate) {
+        f.steps(2);
+        ASSERT_EQ(armInTheWay(f), nullptr) << "a template must not collide";
+        r.level = &f.w->instantiate(*r.level);
+    }
     bp::Ref<bp::GameObject> arm(r.level->child(LevelBuilder::BarrierChild)->child(0));
     f.steps(2);
     ASSERT_NE(armInTheWay(f), nullptr) << "the closed arm should block the road";
@@ -208,3 +225,8 @@ TEST(LevelBuilder, BarrierOpensWhenItsAnimatorSaysSoAndClosesAgain) {
     EXPECT_FLOAT_EQ(ctl->angle(), 0.f);
     EXPECT_NE(armInTheWay(f), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(LoadedAndCopied, BarrierOpens, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "FromTemplate" : "Loaded";
+                         });

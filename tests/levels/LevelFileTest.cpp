@@ -107,28 +107,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"finish without size", "/finish/size", nullptr, "finish/size", "missing"},
         BadCase{"finish size too small", "/finish/size/1", "0.01", "finish/size/1", "out of range"},
         BadCase{"no start", "/start", nullptr, "start", "missing"},
-        BadCase{"start position too short", "/start/position", "[0, 0]", "start/position", "expected 3 numbers"},
+        BadCase{"start position too short", "/start/position", "[0, 0]", "start/position",
+                "expected 3 numbers"},
         BadCase{"start far away", "/start/position/2", "5000", "start/position/2", "out of range"},
         BadCase{"yaw as text", "/start/yaw", "\"north\"", "start/yaw", "expected a number"},
-        BadCase{"unknown shape", "/obstacles/1/shape", "\"pyramid\"", "obstacles/1/shape", "unknown shape \"pyramid\""},
+        BadCase{"unknown shape", "/obstacles/1/shape", "\"pyramid\"", "obstacles/1/shape",
+                "unknown shape \"pyramid\""},
         BadCase{"wall without size", "/obstacles/1/size", nullptr, "obstacles/1/size", "no default size"},
         BadCase{"negative size", "/obstacles/1/size/0", "-2", "obstacles/1/size/0", "out of range"},
-        BadCase{"misspelt field", "/obstacles/0/posiiton", "[0, 0, 0]", "obstacles/0/posiiton", "unknown field"},
+        BadCase{"misspelt field", "/obstacles/0/posiiton", "[0, 0, 0]", "obstacles/0/posiiton",
+                "unknown field"},
         BadCase{"obstacles not a list", "/obstacles", "{}", "obstacles", "expected an array"},
-        BadCase{"unknown trigger tag", "/triggers/0/tag", "\"JumpTrigger\"", "triggers/0/tag", "unknown trigger tag"},
+        BadCase{"unknown trigger tag", "/triggers/0/tag", "\"JumpTrigger\"", "triggers/0/tag",
+                "unknown trigger tag"},
         BadCase{"barrier opens too far", "/barrier/openAngle", "120", "barrier/openAngle", "out of range"},
         BadCase{"decoration kind with spaces", "/decorations/0/kind", "\"big tree\"", "decorations/0/kind",
                 "only a-z"},
         BadCase{"no route", "/route", nullptr, "route", "the reference route"},
-        BadCase{"one-point route", "/route", "[{\"position\": [0, 3], \"direction\": 1, \"speed\": 1}]", "route",
-                "fewer than 2"},
+        BadCase{"one-point route", "/route", "[{\"position\": [0, 3], \"direction\": 1, \"speed\": 1}]",
+                "route", "fewer than 2"},
         BadCase{"direction zero", "/route/1/direction", "0", "route/1/direction", "found 0"},
         BadCase{"speed too high", "/route/1/speed", "40", "route/1/speed", "out of range"},
         BadCase{"repeated waypoint", "/route/1/position", "[0, 3]", "route/1/position", "same point"},
-        BadCase{"number too large for a double", nullptr, "{\"format\": 1, \"level\": 1e999}", "", "number overflow"}),
+        BadCase{"number too large for a double", nullptr, "{\"format\": 1, \"level\": 1e999}", "",
+                "number overflow"}),
     [](const ::testing::TestParamInfo<BadCase>& p) {
         std::string n;
-        for (const char* c = p.param.what; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = p.param.what; *c; ++c)
+            n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return n;
     });
 
@@ -169,6 +175,7 @@ TEST(LevelFile, CommittedLevelsAreCanonicalAndNumberedByName) {
         auto r = parseLevel(text, path);
         ASSERT_TRUE(r) << r.error.text();
         EXPECT_EQ(r.level->level, n) << path;
-        EXPECT_EQ(writeLevel(*r.level), text) << path << " is not in the writer's layout (run levelgen --tidy)";
+        EXPECT_EQ(writeLevel(*r.level), text)
+            << path << " is not in the writer's layout (run levelgen --tidy)";
     }
 }

@@ -25,7 +25,8 @@ void fillRect(Bitmap& b, int x0, int y0, int x1, int y1, Color c) {
 void dot(Bitmap& b, double cx, double cy, double r, Color c) {
     for (int y = static_cast<int>(cy - r - 1); y <= static_cast<int>(cy + r + 1); ++y)
         for (int x = static_cast<int>(cx - r - 1); x <= static_cast<int>(cx + r + 1); ++x)
-            if (x >= 0 && y >= 0 && x < b.width() && y < b.height() && std::hypot(x - cx, y - cy) <= r) b.set(x, y, c);
+            if (x >= 0 && y >= 0 && x < b.width() && y < b.height() && std::hypot(x - cx, y - cy) <= r)
+                b.set(x, y, c);
 }
 
 // Text from the font's distance-field atlas, sampled at the glyph's scale; y is the baseline.
@@ -50,8 +51,9 @@ void text(Bitmap& b, const bp::Font* font, double x, double y, float size, const
                     float cover = std::clamp((a - 0.5f) * font->sdfSpread() * scale + 0.5f, 0.f, 1.f);
                     if (cover <= 0) continue;
                     Color under = b.get(px, py);
-                    b.set(px, py, Color(under.r + (c.r - under.r) * cover, under.g + (c.g - under.g) * cover,
-                                        under.b + (c.b - under.b) * cover, 1.f));
+                    b.set(px, py,
+                          Color(under.r + (c.r - under.r) * cover, under.g + (c.g - under.g) * cover,
+                                under.b + (c.b - under.b) * cover, 1.f));
                 }
             }
         }
@@ -99,8 +101,9 @@ bool writeDifficultyPlot(const std::vector<PlotPoint>& points, const std::string
             if (!n) continue;
             double y = py(sum / n);
             Color c = blockColor[blk];
-            fillRect(b, static_cast<int>(px(from - 0.5)), static_cast<int>(y) - 1, static_cast<int>(px(from + 9.5)),
-                     static_cast<int>(y) + 2, Color(c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, 1.f));
+            fillRect(b, static_cast<int>(px(from - 0.5)), static_cast<int>(y) - 1,
+                     static_cast<int>(px(from + 9.5)), static_cast<int>(y) + 2,
+                     Color(c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, 1.f));
         }
     }
     for (const auto& p : points) {

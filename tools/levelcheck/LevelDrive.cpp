@@ -20,7 +20,7 @@ namespace {
 class RunMonitor : public bp::Component {
     BP_COMPONENT(RunMonitor)
 
-public:
+  public:
     bool touched = false;
     std::string touchedName;
     bool finished = false;
@@ -127,7 +127,8 @@ levelkit::DriveFigures drivePhysics(const levels::LevelData& level, const DriveO
         if (monitor.finished) phase = Phase::Park;
 
         switch (phase) {
-            case Phase::Drive: break;
+            case Phase::Drive:
+                break;
             case Phase::StopAtBarrier:
                 cmd.accelerate = false;
                 cmd.brake = true;

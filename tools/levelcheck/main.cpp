@@ -5,6 +5,7 @@
 // and exits non-zero when any level fails.
 //   levelcheck [--levels DIR] [--only N | --only A-B] [--jobs N] [--kinematic]
 //              [--plot FILE.png] [--table FILE.md]
+//   levelcheck --map N FILE.png   draws level N from above (obstacles, volumes, route)
 // --jobs runs levels in that many worker processes: the engine's handle table is
 // process-wide, so Worlds are only independent in separate processes.
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include "game/levels/LevelFile.h"
 #include "tools/levelcheck/DifficultyPlot.h"
 #include "tools/levelcheck/LevelDrive.h"
+#include "tools/levelcheck/LevelMap.h"
 
 namespace {
 
@@ -47,9 +49,10 @@ LevelResult runOne(const std::string& dir, int n, bool kinematic) {
 
 std::string encode(const LevelResult& r) {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%d %d %d %.3f %.3f %d %.4f %.3f %.4f ", r.level, r.figures.finished ? 1 : 0,
-                  r.figures.touched ? 1 : 0, r.figures.seconds, r.figures.distance, r.figures.directionChanges,
-                  r.figures.minClearance, r.routeLength, r.difficulty);
+    std::snprintf(buf, sizeof buf, "%d %d %d %.3f %.3f %d %.4f %.3f %.4f ", r.level,
+                  r.figures.finished ? 1 : 0, r.figures.touched ? 1 : 0, r.figures.seconds,
+                  r.figures.distance, r.figures.directionChanges, r.figures.minClearance, r.routeLength,
+                  r.difficulty);
     std::string failure = r.figures.failure;
     std::replace(failure.begin(), failure.end(), '\n', ' ');
     return buf + failure + "\n";
@@ -57,9 +60,9 @@ std::string encode(const LevelResult& r) {
 
 bool decode(const std::string& line, const std::string& dir, LevelResult& r) {
     int fin = 0, touched = 0, consumed = 0;
-    if (std::sscanf(line.c_str(), "%d %d %d %lf %lf %d %lf %lf %lf %n", &r.level, &fin, &touched, &r.figures.seconds,
-                    &r.figures.distance, &r.figures.directionChanges, &r.figures.minClearance, &r.routeLength,
-                    &r.difficulty, &consumed) < 9)
+    if (std::sscanf(line.c_str(), "%d %d %d %lf %lf %d %lf %lf %lf %n", &r.level, &fin, &touched,
+                    &r.figures.seconds, &r.figures.distance, &r.figures.directionChanges,
+                    &r.figures.minClearance, &r.routeLength, &r.difficulty, &consumed) < 9)
         return false;
     r.figures.finished = fin != 0;
     r.figures.touched = touched != 0;
@@ -68,7 +71,8 @@ bool decode(const std::string& line, const std::string& dir, LevelResult& r) {
     return true;
 }
 
-std::vector<LevelResult> runParallel(const std::string& dir, const std::vector<int>& todo, int jobs, bool kinematic) {
+std::vector<LevelResult> runParallel(const std::string& dir, const std::vector<int>& todo, int jobs,
+                                     bool kinematic) {
     std::vector<LevelResult> out;
     if (jobs <= 1 || todo.size() < 2) {
         for (int n : todo) out.push_back(runOne(dir, n, kinematic));
@@ -124,13 +128,39 @@ std::vector<LevelResult> runParallel(const std::string& dir, const std::vector<i
             out.push_back(r);
         }
     }
-    std::sort(out.begin(), out.end(), [](const LevelResult& a, const LevelResult& b) { return a.level < b.level; });
+    std::sort(out.begin(), out.end(),
+              [](const LevelResult& a, const LevelResult& b) { return a.level < b.level; });
     return out;
 }
 
+// Markdown: the block summary (first and last ten levels of each block), then one row per level.
 void writeTable(const std::vector<LevelResult>& results, const std::string& path) {
     std::ofstream t(path);
-    t << "| Level | Result | Time (s) | Driven (m) | Direction changes | Closest (m) | Difficulty |\n";
+    t << "| Block | Difficulty, first ten | Difficulty, last ten | Ratio | First ten: driven m / direction changes / "
+         "closest m | Last ten: driven m / direction changes / closest m |\n";
+    t << "|---|---:|---:|---:|---|---|\n";
+    const char* names[3] = {"classic", "modern", "challenge"};
+    for (int blk = 0; blk < 3; ++blk) {
+        double d[2] = {0, 0}, m[2] = {0, 0}, c[2] = {0, 0}, g[2] = {0, 0};
+        int n[2] = {0, 0};
+        for (const auto& r : results) {
+            int k = r.level - blk * 40;
+            int half = k >= 0 && k < 10 ? 0 : (k >= 30 && k < 40 ? 1 : -1);
+            if (half < 0) continue;
+            d[half] += r.difficulty;
+            m[half] += r.figures.distance;
+            c[half] += r.figures.directionChanges;
+            g[half] += r.figures.minClearance;
+            ++n[half];
+        }
+        if (!n[0] || !n[1]) continue;
+        char buf[300];
+        std::snprintf(buf, sizeof buf, "| %s | %.1f | %.1f | x%.2f | %.0f / %.1f / %.2f | %.0f / %.1f / %.2f |\n",
+                      names[blk], d[0] / n[0], d[1] / n[1], (d[1] / n[1]) / (d[0] / n[0]), m[0] / n[0], c[0] / n[0],
+                      g[0] / n[0], m[1] / n[1], c[1] / n[1], g[1] / n[1]);
+        t << buf;
+    }
+    t << "\n| Level | Result | Time (s) | Driven (m) | Direction changes | Closest (m) | Difficulty |\n";
     t << "|---:|:---|---:|---:|---:|---:|---:|\n";
     for (const auto& r : results) {
         char buf[200];
@@ -144,7 +174,7 @@ void writeTable(const std::vector<LevelResult>& results, const std::string& path
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = "assets/levels", plot, table;
+    std::string dir = BP_LEVEL_DIR, plot, table;
     int from = 0, to = levels::kLevelCount - 1, jobs = 1;
     bool kinematic = false;
     for (int i = 1; i < argc; ++i) {
@@ -158,6 +188,14 @@ int main(int argc, char** argv) {
             to = dash == std::string::npos ? from : std::atoi(v.substr(dash + 1).c_str());
         } else if (a == "--jobs" && i + 1 < argc) {
             jobs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--map" && i + 2 < argc) {
+            int n = std::atoi(argv[i + 1]);
+            auto parsed = levels::readLevelFile(dir + "/" + levels::levelFileName(n));
+            if (!parsed) {
+                std::fprintf(stderr, "levelcheck: %s\n", parsed.error.text().c_str());
+                return 1;
+            }
+            return levelcheck::writeLevelMap(*parsed.level, argv[i + 2]) ? 0 : 1;
         } else if (a == "--kinematic") {
             kinematic = true;
         } else if (a == "--plot" && i + 1 < argc) {
@@ -165,9 +203,10 @@ int main(int argc, char** argv) {
         } else if (a == "--table" && i + 1 < argc) {
             table = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: levelcheck [--levels DIR] [--only N|A-B] [--jobs N] [--kinematic] [--plot PNG] "
-                         "[--table MD]\n");
+            std::fprintf(
+                stderr,
+                "usage: levelcheck [--levels DIR] [--only N|A-B] [--jobs N] [--kinematic] [--plot PNG] "
+                "[--table MD]\n");
             return 2;
         }
     }
@@ -183,9 +222,10 @@ int main(int argc, char** argv) {
     std::printf("level result   time(s)  route(m) driven(m) dir.changes closest(m) difficulty\n");
     for (const auto& r : results) {
         if (!r.passed()) ++failed;
-        std::printf("%5d %-6s %8.1f %9.1f %9.1f %11d %10.2f %10.1f%s%s\n", r.level, r.passed() ? "pass" : "FAIL",
-                    r.figures.seconds, r.routeLength, r.figures.distance, r.figures.directionChanges,
-                    r.figures.minClearance, r.difficulty, r.passed() ? "" : "  ", r.figures.failure.c_str());
+        std::printf("%5d %-6s %8.1f %9.1f %9.1f %11d %10.2f %10.1f%s%s\n", r.level,
+                    r.passed() ? "pass" : "FAIL", r.figures.seconds, r.routeLength, r.figures.distance,
+                    r.figures.directionChanges, r.figures.minClearance, r.difficulty, r.passed() ? "" : "  ",
+                    r.figures.failure.c_str());
     }
     // The curve inside each block: the last ten levels against the first ten.
     for (int blk = 0; blk < 3; ++blk) {
@@ -199,8 +239,8 @@ int main(int argc, char** argv) {
             std::printf("block %d: first ten %.1f, last ten %.1f (x%.2f)\n", blk, first / nf, last / nl,
                         (last / nl) / (first / nf));
     }
-    std::printf("%zu level(s), %d failed, %.1f s wall time with %d job(s)%s\n", results.size(), failed, wall, jobs,
-                kinematic ? " (kinematic bus)" : "");
+    std::printf("%zu level(s), %d failed, %.1f s wall time with %d job(s)%s\n", results.size(), failed, wall,
+                jobs, kinematic ? " (kinematic bus)" : "");
     if (!plot.empty()) {
         std::vector<levelcheck::PlotPoint> pts;
         for (const auto& r : results) pts.push_back({r.level, r.difficulty, r.passed()});

@@ -21,6 +21,8 @@ Footprint BusShape::footprint(double x, double z, double yawDeg) const {
     return {c.x, c.z, width / 2, length / 2, yawDeg, false};
 }
 
-double BusShape::turnRadius(double steerDeg) const { return wheelbase / std::tan(steerDeg * kDeg); }
+double BusShape::turnRadius(double steerDeg) const {
+    return wheelbase / std::tan(steerDeg * kDeg);
+}
 
 }  // namespace levelkit

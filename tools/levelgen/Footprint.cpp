@@ -103,6 +103,8 @@ double gap(const Footprint& a, const Footprint& b) {
     return best;
 }
 
-bool overlaps(const Footprint& a, const Footprint& b) { return gap(a, b) <= 0; }
+bool overlaps(const Footprint& a, const Footprint& b) {
+    return gap(a, b) <= 0;
+}
 
 }  // namespace levelkit

@@ -38,7 +38,8 @@ DriveFigures driveKinematic(const levels::LevelData& level, const BusShape& bus,
             fig.seconds = t;
             break;
         }
-        double dSteer = std::clamp(cmd.steerDeg - steer, -tuning.steerRate * tuning.dt, tuning.steerRate * tuning.dt);
+        double dSteer =
+            std::clamp(cmd.steerDeg - steer, -tuning.steerRate * tuning.dt, tuning.steerRate * tuning.dt);
         steer += dSteer;
         double v = std::fabs(speed);
         int moving = speed > 0 ? 1 : (speed < 0 ? -1 : cmd.direction);
@@ -84,7 +85,8 @@ DriveFigures driveKinematic(const levels::LevelData& level, const BusShape& bus,
     Footprint body = bus.footprint(x, z, yaw);
     fig.finished = !fig.touched && overlaps(body, finish) && std::fabs(speed) < 0.1;
     if (!fig.finished && fig.failure.empty())
-        fig.failure = fig.seconds >= tuning.timeLimit - tuning.dt ? "out of time" : "stopped outside the finish";
+        fig.failure =
+            fig.seconds >= tuning.timeLimit - tuning.dt ? "out of time" : "stopped outside the finish";
     return fig;
 }
 

@@ -13,11 +13,11 @@
 namespace levelkit {
 
 struct DriveFigures {
-    bool finished = false;      // came to rest overlapping the finish volume
-    bool touched = false;       // touched an obstacle
-    int touchedObstacle = -1;   // its index in the level's active obstacle list
+    bool finished = false;     // came to rest overlapping the finish volume
+    bool touched = false;      // touched an obstacle
+    int touchedObstacle = -1;  // its index in the level's active obstacle list
     double seconds = 0;
-    double distance = 0;        // metres driven by the rear axle
+    double distance = 0;  // metres driven by the rear axle
     int directionChanges = 0;
     double minClearance = 1e9;  // metres between the body and the nearest obstacle
     std::string failure;        // why it failed, empty on success

@@ -18,7 +18,7 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 // splitmix64: tiny, fast and the same on every compiler, unlike std distributions.
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : state_(seed) {}
     uint64_t next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -26,12 +26,14 @@ public:
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
     }
-    double uniform(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53; }
+    double uniform(double lo, double hi) {
+        return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53;
+    }
     int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
     bool chance(double p) { return uniform(0, 1) < p; }
     int sign() { return chance(0.5) ? 1 : -1; }
 
-private:
+  private:
     uint64_t state_;
 };
 
@@ -45,22 +47,30 @@ levels::Shape shapeFromName(const std::string& n) {
 struct EdgeStyle {
     levels::Shape shape;
     levels::Float3 size;
-    double spacing;    // metres along the path
-    double yawOffset;  // degrees added to the path's heading
-    double halfAcross; // metres, half the extent across the lane
+    double spacing;     // metres along the path
+    double yawOffset;   // degrees added to the path's heading
+    double halfAcross;  // metres, half the extent across the lane
 };
 
 EdgeStyle edgeStyle(const std::string& name) {
     levels::Shape s = shapeFromName(name);
     switch (s) {
-        case levels::Shape::Cone: return {s, levels::defaultSize(s), 3.0, 0, 0.25};
-        case levels::Shape::Bollard: return {s, levels::defaultSize(s), 2.6, 0, 0.125};
-        case levels::Shape::Cylinder: return {s, levels::defaultSize(s), 3.0, 0, 0.3};  // oil drums
-        case levels::Shape::Barrier: return {s, levels::defaultSize(s), 2.3, 90, 0.25};
-        case levels::Shape::Wall: return {s, {0.3f, 1.2f, 3.0f}, 3.2, 0, 0.15};
-        case levels::Shape::Car: return {s, levels::defaultSize(s), 5.6, 0, 0.95};
-        case levels::Shape::Box: return {s, {2.4f, 2.6f, 6.0f}, 6.6, 0, 1.2};  // shipping containers
-        case levels::Shape::Kerb: return {s, {0.3f, 0.4f, 2.0f}, 2.1, 0, 0.15};
+        case levels::Shape::Cone:
+            return {s, levels::defaultSize(s), 3.0, 0, 0.25};
+        case levels::Shape::Bollard:
+            return {s, levels::defaultSize(s), 2.6, 0, 0.125};
+        case levels::Shape::Cylinder:
+            return {s, levels::defaultSize(s), 3.0, 0, 0.3};  // oil drums
+        case levels::Shape::Barrier:
+            return {s, levels::defaultSize(s), 2.3, 90, 0.25};
+        case levels::Shape::Wall:
+            return {s, {0.3f, 1.2f, 3.0f}, 3.2, 0, 0.15};
+        case levels::Shape::Car:
+            return {s, levels::defaultSize(s), 5.6, 0, 0.95};
+        case levels::Shape::Box:
+            return {s, {2.4f, 2.6f, 6.0f}, 6.6, 0, 1.2};  // shipping containers
+        case levels::Shape::Kerb:
+            return {s, {0.3f, 0.4f, 2.0f}, 2.1, 0, 0.15};
     }
     return {s, levels::defaultSize(s), 3.0, 0, 0.25};
 }
@@ -76,7 +86,7 @@ struct Course {
 };
 
 class Generator {
-public:
+  public:
     Generator(const GeneratorParams& p, const BlockParams& b, int level, double clearanceBoost)
         : p_(p), b_(b), level_(level), rng_(p.seed * 1000003ull + static_cast<uint64_t>(level) * 7919ull) {
         t_ = b.count > 1 ? std::clamp(static_cast<double>(level - b.first) / (b.count - 1), 0.0, 1.0) : 0.0;
@@ -96,8 +106,8 @@ public:
         d.theme = b_.theme;
         const BusShape& bus = p_.bus;
 
-        bool reverseStart = b_.reverseStartEvery > 0 && (level_ - b_.first) % b_.reverseStartEvery ==
-                                                            b_.reverseStartEvery - 1;
+        bool reverseStart = b_.reverseStartEvery > 0 &&
+                            (level_ - b_.first) % b_.reverseStartEvery == b_.reverseStartEvery - 1;
         d.isreveseCheck = reverseStart;
         d.start.position = {0, 0, 0};
         d.start.yaw = 0;
@@ -113,7 +123,7 @@ public:
             c.add(Role::Quiet);
             c.path.arc(90 * side, radius_ * 1.05, -1, 1.4);
             c.add(Role::Quiet);
-            heading_ = 90 * side;
+            heading_ = 0;  // the course is measured from where the bus faces once out of the bay
             c.path.straight(4, 1, speed_ * 0.6);
             c.add(Role::Quiet);
             story.push_back("reverse start");
@@ -122,16 +132,21 @@ public:
             c.add(Role::Lane);
         }
 
-        int n = std::max(1, static_cast<int>(std::lround(b_.pieces.at(t_) + rng_.uniform(-0.5, 0.5))));
+        // Course length and reverse bays follow the ramp without dice, so the curve rises
+        // steadily; the dice only pick what the pieces are.
+        int n = std::max(1, static_cast<int>(std::lround(b_.pieces.at(t_))));
         for (int i = 0; i < n; ++i) {
-            const std::string& kind = b_.pieceKinds[static_cast<size_t>(rng_.below(static_cast<int>(b_.pieceKinds.size())))];
+            const std::string& kind =
+                b_.pieceKinds[static_cast<size_t>(rng_.below(static_cast<int>(b_.pieceKinds.size())))];
             piece(c, kind);
             story.push_back(kind);
             c.path.straight(rng_.uniform(4, 7), 1, speed_);
             c.add(Role::Lane);
         }
 
-        bool reverseBay = rng_.chance(b_.reverseBay.at(t_));
+        const double share = b_.reverseBay.at(t_);
+        const int k = level_ - b_.first;
+        bool reverseBay = std::floor((k + 1) * share) > std::floor(k * share);
         size_t bayFrom = c.path.poses().size();
         if (reverseBay) {
             // Drive past the bay, then back into it with a quarter turn.
@@ -173,7 +188,7 @@ public:
         return d;
     }
 
-private:
+  private:
     // A turn of `deg` to the side that keeps the course heading within a quarter turn
     // of its start, so the course never curls back over itself.
     int turnSide(double deg) {
@@ -235,16 +250,18 @@ private:
         for (const PathPose& p : path.poses()) swept_.push_back(p_.bus.footprint(p.x, p.z, p.yaw));
     }
 
-    // Least gap from a footprint to the bus anywhere along the course.
-    double sweptGap(const Footprint& f) const {
-        double best = 1e9;
-        double reach = std::hypot(f.hx, f.hz) + 6.2;
+    // Whether a footprint keeps at least `want` metres from the bus anywhere along the
+    // course. Samples whose bounding circles are already far enough are skipped, and
+    // the first one too close ends the search.
+    bool keepsClear(const Footprint& f, double want) const {
+        double reach = std::sqrt(f.hx * f.hx + f.hz * f.hz) + 6.2;
         for (const Footprint& b : swept_) {
-            double d = std::hypot(b.cx - f.cx, b.cz - f.cz) - reach;
-            if (d > best) continue;
-            best = std::min(best, gap(b, f));
+            double dx = b.cx - f.cx, dz = b.cz - f.cz;
+            double bound = std::sqrt(dx * dx + dz * dz) - reach;
+            if (bound >= want) continue;
+            if (gap(b, f) < want) return false;
         }
-        return best;
+        return true;
     }
 
     bool clashes(const Footprint& f, const std::vector<levels::Obstacle>& obs, double minGap) const {
@@ -260,7 +277,7 @@ private:
             levels::Obstacle q = o;
             q.pose.position.x = static_cast<float>(o.pose.position.x + nx * push);
             q.pose.position.z = static_cast<float>(o.pose.position.z + nz * push);
-            if (sweptGap(footprintOf(q)) >= want) {
+            if (keepsClear(footprintOf(q), want)) {
                 o = q;
                 return true;
             }
@@ -277,7 +294,8 @@ private:
     void laneEdges(const Course& c, std::vector<levels::Obstacle>& obs) {
         const auto& poses = c.path.poses();
         const BusShape& bus = p_.bus;
-        std::string edgeName = b_.edgeShapes[static_cast<size_t>(rng_.below(static_cast<int>(b_.edgeShapes.size())))];
+        std::string edgeName =
+            b_.edgeShapes[static_cast<size_t>(rng_.below(static_cast<int>(b_.edgeShapes.size())))];
         int lastPiece = -1;
         double nextS = 0;
         EdgeStyle style = edgeStyle(edgeName);
@@ -288,8 +306,8 @@ private:
                 lastPiece = p.piece;
                 // A new edge shape now and then, so longer courses read as several stretches.
                 if (role == Role::Lane && rng_.chance(0.25))
-                    style = edgeStyle(
-                        b_.edgeShapes[static_cast<size_t>(rng_.below(static_cast<int>(b_.edgeShapes.size())))]);
+                    style = edgeStyle(b_.edgeShapes[static_cast<size_t>(
+                        rng_.below(static_cast<int>(b_.edgeShapes.size())))]);
                 if (role == Role::Gate) {
                     gate(p, obs);
                     continue;
@@ -325,7 +343,8 @@ private:
             o.shape = levels::Shape::Barrier;
             o.size = {2.0f, 1.0f, 0.5f};
             double off = bus.width / 2 + gate_ + 1.0;
-            o.pose.position = {static_cast<float>(ctr.x + side * rx * off), 0, static_cast<float>(ctr.z + side * rz * off)};
+            o.pose.position = {static_cast<float>(ctr.x + side * rx * off), 0,
+                               static_cast<float>(ctr.z + side * rz * off)};
             o.pose.yaw = wrapYaw(p.yaw);
             if (settle(o, side * rx, side * rz, gate_, 1.0)) obs.push_back(o);
         }
@@ -337,7 +356,8 @@ private:
         const BusShape& bus = p_.bus;
         double fx = std::sin(yaw * kDeg), fz = std::cos(yaw * kDeg);
         double rx = std::cos(yaw * kDeg), rz = -std::sin(yaw * kDeg);
-        levels::Shape neighbour = b_.theme == levels::Theme::PortNight ? levels::Shape::Box : levels::Shape::Car;
+        levels::Shape neighbour =
+            b_.theme == levels::Theme::PortNight ? levels::Shape::Box : levels::Shape::Car;
         levels::Float3 size = neighbour == levels::Shape::Box ? levels::Float3{2.4f, 2.6f, 6.0f}
                                                               : levels::defaultSize(levels::Shape::Car);
         for (int side : {-1, 1}) {
@@ -351,7 +371,8 @@ private:
                                    static_cast<float>(z + side * rz * off + fz * a)};
                 o.pose.yaw = wrapYaw(yaw);
                 if (neighbour == levels::Shape::Box && along > 0) continue;  // one container fills the side
-                if (settle(o, side * rx, side * rz, bay_, 1.5) && !clashes(footprintOf(o), obs, 0.1)) obs.push_back(o);
+                if (settle(o, side * rx, side * rz, bay_, 1.5) && !clashes(footprintOf(o), obs, 0.1))
+                    obs.push_back(o);
             }
         }
         if (wall) {
@@ -384,7 +405,8 @@ private:
         double fx = std::sin(yaw * kDeg), fz = std::cos(yaw * kDeg);
         double depth = 1.2;
         double d0 = bus.length / 2 - depth / 2 + 0.1;
-        d.finish.pose.position = {static_cast<float>(ctr.x + fx * d0), 0, static_cast<float>(ctr.z + fz * d0)};
+        d.finish.pose.position = {static_cast<float>(ctr.x + fx * d0), 0,
+                                  static_cast<float>(ctr.z + fz * d0)};
         d.finish.pose.yaw = wrapYaw(yaw);
         d.finish.size = {static_cast<float>(bus.width + 2 * bay_ * 0.5), 3.0f, static_cast<float>(depth)};
         bayCentre_ = ctr;
@@ -414,18 +436,41 @@ private:
         }
         int want = 10 + static_cast<int>((maxX - minX + maxZ - minZ) / 12);
         for (int tries = 0; tries < want * 6 && static_cast<int>(d.decorations.size()) < want + 2; ++tries) {
-            double x = rng_.uniform(minX - 14, maxX + 14), z = rng_.uniform(minZ - 14, maxZ + 14);
-            Footprint spot{x, z, 1.5, 1.5, 0, true};
-            if (sweptGap(spot) < 3.0 || clashes(spot, d.obstacles, 1.5)) continue;
-            bool crowded = false;
-            for (const auto& e : d.decorations)
-                crowded = crowded || std::hypot(e.pose.position.x - x, e.pose.position.z - z) < 4.0;
-            if (crowded) continue;
             const std::string& kind =
                 b_.decorations[static_cast<size_t>(rng_.below(static_cast<int>(b_.decorations.size())))];
+            levels::Float3 size = decorationSize(kind);
+            // Buildings and cranes stand back from the lane; street furniture may come close.
+            bool big = size.x > 3 || size.z > 3;
+            double reach = big ? 24 : 14;
+            double x = rng_.uniform(minX - reach, maxX + reach), z = rng_.uniform(minZ - reach, maxZ + reach);
+            double yaw = big ? 90.0 * rng_.below(4) : rng_.uniform(-180, 180);
+            Footprint spot = big ? Footprint{x, z, size.x / 2.0, size.z / 2.0, yaw, false}
+                                 : Footprint{x, z, 1.5, 1.5, 0, true};
+            if (!keepsClear(spot, big ? 8.0 : 3.0) || clashes(spot, d.obstacles, 1.5)) continue;
+            bool crowded = false;
+            for (const auto& e : d.decorations) {
+                Footprint other{e.pose.position.x,
+                                e.pose.position.z,
+                                std::max(1.5, e.size.x / 2.0),
+                                std::max(1.5, e.size.z / 2.0),
+                                e.pose.yaw,
+                                false};
+                crowded = crowded || gap(spot, other) < 1.0;
+            }
+            if (crowded) continue;
             d.decorations.push_back(
-                {kind, {{static_cast<float>(x), 0, static_cast<float>(z)}, wrapYaw(rng_.uniform(-180, 180))}, {}});
+                {kind, {{static_cast<float>(x), 0, static_cast<float>(z)}, wrapYaw(yaw)}, size});
         }
+    }
+
+    // Sizes for the scenery whose extent matters to the layout; the rest take the art's own.
+    static levels::Float3 decorationSize(const std::string& kind) {
+        if (kind == "office_tower") return {14, 32, 14};
+        if (kind == "warehouse") return {18, 9, 26};
+        if (kind == "crane") return {10, 34, 10};
+        if (kind == "container_stack") return {2.4f, 5.2f, 6.1f};
+        if (kind == "bus_shelter") return {1.6f, 2.6f, 4.0f};
+        return {};
     }
 
     void frame(levels::LevelData& d) {
@@ -438,7 +483,11 @@ private:
         };
         for (const Footprint& f : swept_) take(f.cx, f.cz);
         for (const auto& o : d.obstacles) take(o.pose.position.x, o.pose.position.z);
-        for (const auto& o : d.decorations) take(o.pose.position.x, o.pose.position.z);
+        for (const auto& o : d.decorations) {
+            Footprint f{o.pose.position.x, o.pose.position.z, o.size.x / 2.0,
+                        o.size.z / 2.0,    o.pose.yaw,        false};
+            for (const Vec2d& c : corners(f)) take(c.x, c.z);
+        }
         double m = 12;
         d.groundWidth = static_cast<float>(std::ceil(maxX - minX + 2 * m));
         d.groundLength = static_cast<float>(std::ceil(maxZ - minZ + 2 * m));
@@ -458,7 +507,8 @@ private:
 };
 
 // Reads [easy, hard] into a Ramp.
-bool readRamp(const nlohmann::json& j, const char* key, Ramp& out, std::string& error, const std::string& where) {
+bool readRamp(const nlohmann::json& j, const char* key, Ramp& out, std::string& error,
+              const std::string& where) {
     auto it = j.find(key);
     if (it == j.end()) return true;
     if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) {

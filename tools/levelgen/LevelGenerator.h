@@ -3,7 +3,7 @@
 // obstacles set at a chosen clearance from the swept path of the bus. Difficulty rises
 // inside each block by shrinking the clearances and turn radii and lengthening the
 // course. Everything is derived from the level number and the seed with our own
-// random generator, so the same parameters give byte-identical files anywhere.
+// random generator, so the same parameters give byte-identical files on every run.
 #pragma once
 
 #include <cstdint>
@@ -27,14 +27,14 @@ struct BlockParams {
     int first = 0;     // level number of the block's first level
     int count = 40;
     levels::Theme theme = levels::Theme::CityDay;
-    Ramp clearance{1.6, 0.8};      // metres from the swept bus to the lane's obstacles
-    Ramp gateClearance{1.2, 0.6};  // metres each side in a gate
-    Ramp bayClearance{1.2, 0.6};   // metres between the parked bus and its neighbours
-    Ramp turnRadius{22, 13};       // metres, rear-axle radius of turns
-    Ramp pieces{2, 5};             // course pieces before the bay
-    Ramp laneSpeed{4.5, 3.5};      // m/s on straights
-    Ramp reverseBay{0, 0.6};       // chance of parking in reverse
-    int reverseStartEvery = 0;     // every n-th level starts in reverse, 0 never
+    Ramp clearance{1.6, 0.8};             // metres from the swept bus to the lane's obstacles
+    Ramp gateClearance{1.2, 0.6};         // metres each side in a gate
+    Ramp bayClearance{1.2, 0.6};          // metres between the parked bus and its neighbours
+    Ramp turnRadius{22, 13};              // metres, rear-axle radius of turns
+    Ramp pieces{2, 5};                    // course pieces before the bay
+    Ramp laneSpeed{4.5, 3.5};             // m/s on straights
+    Ramp reverseBay{0, 0.6};              // chance of parking in reverse
+    int reverseStartEvery = 0;            // every n-th level starts in reverse, 0 never
     std::vector<std::string> pieceKinds;  // straight, turn, sbend, slalom, gate, chicane
     std::vector<std::string> edgeShapes;  // obstacle shapes lining the lane
     std::vector<std::string> decorations;

@@ -10,7 +10,9 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 constexpr double kStep = 0.2;  // metres between poses
 }  // namespace
 
-PathBuilder::PathBuilder(double x, double z, double yawDeg) { poses_.push_back({x, z, yawDeg, 1, 0, 0, -1}); }
+PathBuilder::PathBuilder(double x, double z, double yawDeg) {
+    poses_.push_back({x, z, yawDeg, 1, 0, 0, -1});
+}
 
 PathBuilder& PathBuilder::straight(double length, int direction, double speed) {
     PathPose p = poses_.back();
@@ -58,7 +60,8 @@ PathBuilder& PathBuilder::arc(double turnDeg, double radius, int direction, doub
 std::vector<levels::Waypoint> PathBuilder::waypoints(double spacing) const {
     std::vector<levels::Waypoint> out;
     auto push = [&](const PathPose& p) {
-        out.push_back({static_cast<float>(p.x), static_cast<float>(p.z), p.direction, static_cast<float>(p.speed)});
+        out.push_back(
+            {static_cast<float>(p.x), static_cast<float>(p.z), p.direction, static_cast<float>(p.speed)});
     };
     push(poses_.front());
     if (poses_.size() > 1) {

@@ -18,7 +18,7 @@ struct PathPose {
 };
 
 class PathBuilder {
-public:
+  public:
     PathBuilder(double x, double z, double yawDeg);
 
     // Straight of `length` metres in `direction` (+1 forward, -1 reverse).
@@ -35,7 +35,7 @@ public:
     // Waypoints every `spacing` metres and at every piece's end.
     std::vector<levels::Waypoint> waypoints(double spacing) const;
 
-private:
+  private:
     std::vector<PathPose> poses_;
     int piece_ = 0;
 };

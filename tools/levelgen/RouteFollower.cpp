@@ -10,7 +10,8 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 constexpr double kStep = 0.25;  // metres between densified points
 }  // namespace
 
-RouteFollower::RouteFollower(const std::vector<levels::Waypoint>& route, const BusShape& bus, FollowerTuning tuning)
+RouteFollower::RouteFollower(const std::vector<levels::Waypoint>& route, const BusShape& bus,
+                             FollowerTuning tuning)
     : bus_(bus), tune_(tuning) {
     // Waypoint i's direction is the gear used while driving towards it, so a run
     // starts at the last point of the previous one.
@@ -66,12 +67,17 @@ RouteFollower::Point RouteFollower::at(const Run& r, double s) const {
         double over = s - b.s;
         return {b.x + (b.x - a.x) / seg * over, b.z + (b.z - a.z) / seg * over, s, b.speed, b.heading, 0};
     }
-    auto it = std::lower_bound(r.pts.begin(), r.pts.end(), s, [](const Point& p, double v) { return p.s < v; });
+    auto it =
+        std::lower_bound(r.pts.begin(), r.pts.end(), s, [](const Point& p, double v) { return p.s < v; });
     const Point& b = *it;
     const Point& a = *(it - 1);
     double t = (s - a.s) / std::max(1e-9, b.s - a.s);
-    return {a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t, s, b.speed,
-            a.heading + std::remainder(b.heading - a.heading, 360.0) * t, a.curvature + (b.curvature - a.curvature) * t};
+    return {a.x + (b.x - a.x) * t,
+            a.z + (b.z - a.z) * t,
+            s,
+            b.speed,
+            a.heading + std::remainder(b.heading - a.heading, 360.0) * t,
+            a.curvature + (b.curvature - a.curvature) * t};
 }
 
 double RouteFollower::project(const Run& r, double x, double z, double from, double to) const {
@@ -143,12 +149,14 @@ DriveCommand RouteFollower::update(double x, double z, double yawDeg, double spe
     double k1 = tune_.omega * tune_.omega, k2 = 2 * tune_.damping * tune_.omega;
     double kappa = ahead.curvature - k1 * std::clamp(lateral, -2.0, 2.0) - k2 * std::sin(headingErr);
     // Moving backwards the steering turns the path of travel the other way.
-    double steer = std::atan(r.direction * bus_.wheelbase * kappa / std::max(0.2, std::cos(headingErr))) / kDeg;
+    double steer =
+        std::atan(r.direction * bus_.wheelbase * kappa / std::max(0.2, std::cos(headingErr))) / kDeg;
     cmd.steerDeg = std::clamp(steer, -bus_.maxSteerDeg, bus_.maxSteerDeg);
 
     // Target speed: the route's, capped so the bus can stop at the run's end.
     double want = at(r, std::min(r.length(), s_ + 1.0)).speed;
-    want = std::min(want, std::max(tune_.creep, std::sqrt(2 * tune_.decel * std::max(0.0, left - tune_.endTolerance))));
+    want = std::min(
+        want, std::max(tune_.creep, std::sqrt(2 * tune_.decel * std::max(0.0, left - tune_.endTolerance))));
     bool wrongWay = speed * r.direction < -tune_.stopSpeed;
     if (wrongWay || v > want + tune_.speedBand)
         cmd.brake = true;

@@ -21,19 +21,20 @@ struct DriveCommand {
 };
 
 struct FollowerTuning {
-    double omega = 0.45;           // 1/m, how fast a lateral error closes along the path
-    double damping = 1.0;          // of that correction
-    double preview = 0.4;          // metres of curvature preview, plus 0.15 s of travel
-    double decel = 0.7;            // m/s^2 used to plan the stop at a run's end
-    double creep = 0.5;            // m/s kept until the last few centimetres of a run
-    double stopSpeed = 0.08;       // m/s below which the bus counts as standing
-    double endTolerance = 0.15;    // metres before a run's end that count as arrived
-    double speedBand = 0.35;       // m/s above the target before braking
+    double omega = 0.45;         // 1/m, how fast a lateral error closes along the path
+    double damping = 1.0;        // of that correction
+    double preview = 0.4;        // metres of curvature preview, plus 0.15 s of travel
+    double decel = 0.7;          // m/s^2 used to plan the stop at a run's end
+    double creep = 0.5;          // m/s kept until the last few centimetres of a run
+    double stopSpeed = 0.08;     // m/s below which the bus counts as standing
+    double endTolerance = 0.15;  // metres before a run's end that count as arrived
+    double speedBand = 0.35;     // m/s above the target before braking
 };
 
 class RouteFollower {
-public:
-    RouteFollower(const std::vector<levels::Waypoint>& route, const BusShape& bus, FollowerTuning tuning = {});
+  public:
+    RouteFollower(const std::vector<levels::Waypoint>& route, const BusShape& bus,
+                  FollowerTuning tuning = {});
 
     // x, z: the rear-axle midpoint; yawDeg: body yaw; speed: signed, + along the body's forward.
     DriveCommand update(double x, double z, double yawDeg, double speed);
@@ -47,7 +48,7 @@ public:
     // Distance still to go on the current run, metres.
     double remaining() const;
 
-private:
+  private:
     struct Point {
         double x, z, s, speed;
         double heading = 0;    // degrees, direction of travel along the run

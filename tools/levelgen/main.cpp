@@ -34,8 +34,9 @@ int main(int argc, char** argv) {
             for (int k = i + 1; k < argc; ++k) {
                 auto r = levels::readLevelFile(argv[k]);
                 if (!r || !levels::writeLevelFile(*r.level, argv[k])) {
-                    std::fprintf(stderr, "levelgen: %s\n", r ? (std::string(argv[k]) + ": cannot write").c_str()
-                                                                : r.error.text().c_str());
+                    std::fprintf(
+                        stderr, "levelgen: %s\n",
+                        r ? (std::string(argv[k]) + ": cannot write").c_str() : r.error.text().c_str());
                     ++bad;
                 }
             }
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
         } else if (a == "--only" && i + 1 < argc)
             only = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: levelgen [--params FILE] [--out DIR] [--check] [--only N] [--quiet]\n");
+            std::fprintf(stderr,
+                         "usage: levelgen [--params FILE] [--out DIR] [--check] [--only N] [--quiet]\n");
             return 2;
         }
     }
@@ -71,8 +73,10 @@ int main(int argc, char** argv) {
                 ++failures;
             }
             if (!quiet)
-                std::printf("%3d  %-52s hand-shaped              route %5.1f m  %2d turns of gear  %5.1f s  closest %.2f m\n",
-                            n, r.level->name.c_str(), f.distance, f.directionChanges, f.seconds, f.minClearance);
+                std::printf(
+                    "%3d  %-52s hand-shaped              route %5.1f m  %2d turns of gear  %5.1f s  closest "
+                    "%.2f m\n",
+                    n, r.level->name.c_str(), f.distance, f.directionChanges, f.seconds, f.minClearance);
             continue;
         }
         levelkit::GeneratedLevel g = levelkit::generateLevel(*params, n);
@@ -93,7 +97,8 @@ int main(int argc, char** argv) {
             std::stringstream have;
             have << in.rdbuf();
             if (!in || have.str() != text) {
-                std::fprintf(stderr, "levelgen: %s differs from what the parameters generate\n", path.c_str());
+                std::fprintf(stderr, "levelgen: %s differs from what the parameters generate\n",
+                             path.c_str());
                 ++failures;
             }
         } else {
@@ -107,9 +112,11 @@ int main(int argc, char** argv) {
         }
         if (!quiet) {
             levelkit::DriveFigures f = levelkit::driveKinematic(g.data, params->bus);
-            std::printf("%3d  %-52s clearance %.2f m (x%d)  route %5.1f m  %2d turns of gear  %5.1f s  closest %.2f m\n",
-                        n, g.data.name.c_str(), g.clearance, g.attempts, f.distance, f.directionChanges, f.seconds,
-                        f.minClearance);
+            std::printf(
+                "%3d  %-52s clearance %.2f m (x%d)  route %5.1f m  %2d turns of gear  %5.1f s  closest %.2f "
+                "m\n",
+                n, g.data.name.c_str(), g.clearance, g.attempts, f.distance, f.directionChanges, f.seconds,
+                f.minClearance);
         }
     }
     if (failures) std::fprintf(stderr, "levelgen: %d level(s) failed\n", failures);

@@ -96,5 +96,15 @@ void GameAutomationHost::extendDump(nlohmann::json& d) {
     auto* bus = bp::VehicelController::Instance.get();
     s["wheelAngle"] = bus ? bus->controls.wheelAngle : 0.f;
     d["statics"] = s;
+    if (bus) {
+        const bp::Transform& t = bus->gameObject().transform();
+        const bp::Vec3 p = t.position();
+        d["bus"] = {{"position", {p.x, p.y, p.z}},
+                    {"yaw", t.eulerAngles().y},
+                    {"speed", bus->CurrentSpeed},
+                    {"gear", bus->gearNumber},
+                    {"direction", bus->controls.Direction},
+                    {"steerAngle", bus->m_steeringAngle}};
+    }
     for (auto& ext : dumpExtensions) ext(d);
 }

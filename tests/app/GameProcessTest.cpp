@@ -133,3 +133,45 @@ TEST(GameProcess, HeadlessRunWithoutDataDirWritesNothing) {
     EXPECT_EQ(r.dumps[0]["label"], "end");
     EXPECT_TRUE(fs::is_empty(dir.path));
 }
+
+// The sandbox lot drives through the same paths a player uses: the on-screen pedals
+// through the event system, and the arrow keys through the input layer.
+TEST(GameProcess, SandboxBusDrivesWithPedalsAndKeys) {
+    GameRun pedals = runGame("--headless --sandbox --script " + script("sandbox_drive.json"));
+    ASSERT_EQ(pedals.status, 0) << pedals.err;
+    ASSERT_EQ(pedals.dumps.size(), 3u) << pedals.out;
+    const json& parked = pedals.dumps[0]["bus"];
+    const json& moving = pedals.dumps[1]["bus"];
+    const json& stopped = pedals.dumps[2]["bus"];
+    EXPECT_EQ(pedals.dumps[0]["scene"], "Sandbox");
+    EXPECT_NEAR(parked["speed"].get<double>(), 0.0, 0.1);
+    EXPECT_GT(moving["speed"].get<double>(), 5.0);
+    // Forward is +Z at yaw 0; three seconds of gentle acceleration is a few metres.
+    const double moved = moving["position"][2].get<double>() - parked["position"][2].get<double>();
+    EXPECT_GT(moved, 1.0);
+    EXPECT_LT(moved, 20.0);
+    EXPECT_NEAR(stopped["speed"].get<double>(), 0.0, 0.1);
+
+    GameRun keys = runGame("--headless --sandbox --script " + script("sandbox_keys.json"));
+    ASSERT_EQ(keys.status, 0) << keys.err;
+    ASSERT_EQ(keys.dumps.size(), 2u) << keys.out;
+    // Accelerating with right held turns the heading clockwise seen from above (+yaw).
+    EXPECT_GT(keys.dumps[1]["bus"]["yaw"].get<double>() - keys.dumps[0]["bus"]["yaw"].get<double>(), 2.0);
+}
+
+// A windowed run on SDL's offscreen driver (no display, Mesa's software GL): the real
+// window, renderer, painter and sound-card fallback, ending with a screenshot.
+TEST(GameProcess, WindowedRunOffscreenWritesTheScreenshot) {
+    // No display and no sound card needed: SDL draws through EGL, OpenAL mixes to nothing.
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    TempDir dir;
+    const fs::path shot = dir.path / "lot.png";
+    GameRun r = runGame("--sandbox --data-dir " + dir.path.string() + " --frames 20 --screenshot " + shot.string() +
+                        " --dump-state");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u);
+    EXPECT_EQ(r.dumps[0]["renderer"], "opengl");
+    ASSERT_TRUE(fs::exists(shot));
+    EXPECT_GT(fs::file_size(shot), 10000u);  // a real picture, not an empty frame
+}

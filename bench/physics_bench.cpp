@@ -57,7 +57,7 @@ struct BareWorld {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<std::unique_ptr<btRigidBody>> objects;
     std::unique_ptr<btRigidBody> chassis;
     btRaycastVehicle::btVehicleTuning tuning;
     std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
@@ -99,25 +99,25 @@ struct BareWorld {
         const btVector3 down(0, -1, 0), axle(-1, 0, 0);
         for (float z : {3.6f, -2.4f})
             for (float x : {1.05f, -1.05f})
-                vehicle->addWheel(btVector3(x, -0.45f, z), down, axle, 0.3f, 0.5f, tuning, z > 0);
+                vehicle->addWheel(btVector3(x, -0.7f, z), down, axle, 0.3f, 0.5f, tuning, z > 0);
         for (int i = 2; i < 4; ++i) vehicle->applyEngineForce(2600.f / 0.5f, i);
         for (int i = 0; i < 2; ++i) vehicle->setSteeringValue(0.5f, i);
     }
+    // Static rigid bodies of mass 0: Bullet's vehicle ray caster only stands on rigid bodies.
     void addStatic(btCollisionShape* s, const btVector3& at) {
-        auto o = std::make_unique<btCollisionObject>();
-        o->setCollisionShape(s);
+        auto o = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.f, nullptr, s));
         o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
-                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        world.addRigidBody(o.get());
         objects.push_back(std::move(o));
     }
     ~BareWorld() {
         world.removeAction(vehicle.get());
         world.removeRigidBody(chassis.get());
-        for (auto& o : objects) world.removeCollisionObject(o.get());
+        for (auto& o : objects) world.removeRigidBody(o.get());
     }
 };
 
+// Bullet as it comes: static bodies of mass 0, default settings.
 void BM_BareBulletStep(benchmark::State& state) {
     BareWorld w;
     for (int i = 0; i < 200; ++i) w.world.stepSimulation(0.02f, 2, 0.01f);

@@ -17,7 +17,7 @@ enum class ColliderShape {
     Cylinder,    // radius, height along `axis`
     Capsule,     // radius, height (tip to tip) along `axis`
     ConvexHull,  // points, in the collider object's frame
-    Plane,       // the object's local XZ plane, solid below; static only
+    Plane,       // the object's local XZ plane, solid below, 5 km each way; static only
 };
 
 // Suspension spring of a wheel.

@@ -48,8 +48,9 @@ class WheelCollider : public Component {
     const WheelColliderDesc& desc() const { return desc_; }
 
     // The friction solver's work per physics step: `stepsBelow` iterations while the
-    // body is slower than `speedThreshold` (m/s), `stepsAbove` at or above it. The
-    // body's wheels share one setting: the last one configured wins.
+    // body is slower than `speedThreshold` (m/s), `stepsAbove` at or above it, shared
+    // over the sub-steps. A body runs one solver for all its wheels and takes the
+    // setting of its first wheel; on a simulated body this sets every wheel of it.
     void configureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove);
     float substepSpeedThreshold() const { return substepThreshold_; }
     int substepsBelow() const { return substepsBelow_; }

@@ -4,6 +4,7 @@
 // friction, so a braked bus stands still and a rolling one follows its wheels.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "physics/BulletEntry.h"
 
@@ -57,8 +58,9 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravi
     const btVector3 up = basis.getColumn(1);
     const btVector3 com = T.getOrigin();
 
-    Contact contacts[8];
-    int used = 0;
+    // Kept between calls so the step allocates nothing once it has seen its wheels.
+    static thread_local std::vector<Contact> contacts;
+    contacts.clear();
     for (auto& slot : e.wheels) {
         WheelCollider& w = *slot.wheel;
         const WheelColliderDesc& d = w.desc_;
@@ -94,7 +96,7 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravi
         w.compression_ = compression;
         w.centre_ = fromBt(centre);
 
-        if (used == 8 || force <= 0) continue;
+        if (force <= 0) continue;
         const btVector3 n = ray.m_hitNormalWorld.normalized();
         const btScalar steer = w.steerAngle * kDeg2Rad;
         btVector3 heading = basis * btVector3(std::sin(steer), 0, std::cos(steer));
@@ -103,7 +105,7 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravi
         fwd.normalize();
         const btVector3 side = n.cross(fwd);
 
-        Contact& c = contacts[used++];
+        Contact& c = contacts.emplace_back();
         c.r = r;
         c.fwd = fwd;
         c.side = side;
@@ -125,8 +127,7 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravi
     }
 
     for (int it = 0; it < iterations; ++it) {
-        for (int i = 0; i < used; ++i) {
-            Contact& c = contacts[i];
+        for (Contact& c : contacts) {
             btScalar vf = rb.getVelocityInLocalPoint(c.r).dot(c.fwd);
             btScalar old = c.jFwd;
             c.jFwd = std::clamp(old - vf * c.massFwd, -c.rollLimit, c.rollLimit);

@@ -75,6 +75,13 @@ TEST(SandboxRender, BusSkyAndPedalsWhereTheyBelong) {
     ASSERT_EQ(shot.width(), 1280);
     ASSERT_EQ(shot.height(), 720);
 
+    // Not blank: the picture spans dark tyres to bright paint and sky.
+    Color lo(1.f), hi(0.f);
+    for (int y = 0; y < 720; y += 8)
+        for (int x = 0; x < 1280; x += 8)
+            lo = glm::min(lo, shot.get(x, y)), hi = glm::max(hi, shot.get(x, y));
+    EXPECT_GT(glm::length(Vec3(hi - lo)), 1.f);
+
     // Sky along the top edge, over the middle of the lot.
     for (int x : {560, 640, 720}) {
         Color sky = pixelUp(shot, x, 714);

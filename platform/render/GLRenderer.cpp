@@ -329,10 +329,10 @@ class GLRenderer final : public RenderSystem {
     void ensureShadowMap(int size);
     GpuMesh& meshFor(const Mesh& m);
     GLuint textureFor(const Bitmap& b, bool mipmaps);
-    void drawShadowPass(const Camera& cam, float aspect);
+    void drawShadowPass(const Camera& cam);
     void drawCamera(Camera& cam, int vx, int vy, int vw, int vh);
     void drawItem(const RenderItem& it);
-    void drawConfetti(const Mat4& viewProj);
+    void drawConfetti();
     void setFrameUniforms(const Camera& cam, const Mat4& viewProj);
     void prune();
 
@@ -640,7 +640,7 @@ void GLRenderer::renderScene(World& world) {
         int vw = std::max(1, int(cam->viewport.z * float(w))),
             vh = std::max(1, int(cam->viewport.w * float(h)));
         ++stats_.cameras;
-        if (!shadowReady_) drawShadowPass(*cam, float(vw) / float(vh));
+        if (!shadowReady_) drawShadowPass(*cam);
         glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
         drawCamera(*cam, vx, vy, vw, vh);
     }
@@ -648,7 +648,7 @@ void GLRenderer::renderScene(World& world) {
     if (frame_ % 120 == 0) prune();
 }
 
-void GLRenderer::drawShadowPass(const Camera& cam, float aspect) {
+void GLRenderer::drawShadowPass(const Camera& cam) {
     RenderQuality q = qualityForLevel(qualityLevel());
     DirectionalLight* sun = scene_.sun;
     shadowReady_ = true;
@@ -665,7 +665,6 @@ void GLRenderer::drawShadowPass(const Camera& cam, float aspect) {
     Vec3 flat =
         glm::length(Vec2(fwd.x, fwd.z)) > 1e-3f ? glm::normalize(Vec3(fwd.x, 0, fwd.z)) : Vec3(0, 0, 1);
     Vec3 center = Vec3(camPos.x, 0.f, camPos.z) + flat * extent * 0.3f;
-    (void)aspect;
     Vec3 up = std::fabs(d.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 view = glm::lookAt(center - d * 150.f, center, up);
     float half = extent * 0.5f;
@@ -787,7 +786,7 @@ void GLRenderer::drawCamera(Camera& cam, int vx, int vy, int vw, int vh) {
         glDepthMask(GL_TRUE);
         glUseProgram(meshProg_);
     }
-    drawConfetti(viewProj);
+    drawConfetti();
     if (!blended.empty()) {
         std::sort(blended.begin(), blended.end(), [&](const RenderItem* a, const RenderItem* b) {
             return glm::length(a->center - eye) > glm::length(b->center - eye);
@@ -839,8 +838,7 @@ void GLRenderer::drawItem(const RenderItem& it) {
     stats_.triangles += long(it.mesh->triangleCount());
 }
 
-void GLRenderer::drawConfetti(const Mat4& viewProj) {
-    (void)viewProj;
+void GLRenderer::drawConfetti() {
     if (scene_.confetti.empty()) return;
     particleVerts_.clear();
     for (const ConfettiEmitter* e : scene_.confetti) {

@@ -7,6 +7,7 @@
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
 #include "physics/PhysicsWorld.h"
+#include "render/MeshRenderer.h"
 #include "render/NullRenderer.h"
 #include "scenes/Sandbox.h"
 #include "ui/UiRenderer.h"
@@ -74,6 +75,13 @@ TEST(SandboxRender, BusSkyAndPedalsWhereTheyBelong) {
     ASSERT_EQ(shot.width(), 1280);
     ASSERT_EQ(shot.height(), 720);
 
+    // Not blank: the picture spans dark tyres to bright paint and sky.
+    Color lo(1.f), hi(0.f);
+    for (int y = 0; y < 720; y += 8)
+        for (int x = 0; x < 1280; x += 8)
+            lo = glm::min(lo, shot.get(x, y)), hi = glm::max(hi, shot.get(x, y));
+    EXPECT_GT(glm::length(Vec3(hi - lo)), 1.f);
+
     // Sky along the top edge, over the middle of the lot.
     for (int x : {560, 640, 720}) {
         Color sky = pixelUp(shot, x, 714);
@@ -127,6 +135,35 @@ TEST(SandboxRender, PedalButtonDrivesTheBus) {
     fx.script.touchUp(0, at);
     fx.w.frames(2);
     EXPECT_FALSE(vc->controls.Accelerate);
+}
+
+// The steering buttons turn the front wheels, and the wheel meshes ride on the objects
+// the physics moves, so what is drawn steers with them; the cab's wheel turns too.
+TEST(SandboxRender, SteeringTurnsTheDrawnWheels) {
+    SandboxWorld fx(false);
+    fx.w.frames(30);
+    GameObject* bus = fx.w->findWithTag("Player");
+    ASSERT_NE(bus, nullptr);
+    GameObject* front = bus->findChild("Wheel_FR");
+    GameObject* rear = bus->findChild("Wheel_BR");
+    GameObject* steering = bus->findChild("Steering");
+    ASSERT_TRUE(front && rear && steering);
+    for (GameObject* o : {front, rear, steering})
+        EXPECT_NE(o->getComponent<MeshRenderer>(), nullptr) << o->name;
+    const UiWidgetInfo* right = fx.widget("SteerRight");
+    ASSERT_NE(right, nullptr);
+    Vec2 at = right->center;
+    Quat wheelRest = steering->transform().localRotation;
+    fx.script.touchDown(1, at);
+    fx.w.frames(60);
+    auto yawOff = [&](GameObject* o) {
+        Vec3 f = bus->transform().inverseTransformDirection(o->transform().rotation() * Vec3(0, 0, 1));
+        return std::atan2(f.x, f.z) * kRad2Deg;
+    };
+    EXPECT_GT(yawOff(front), 5.f);  // + is right
+    EXPECT_NEAR(yawOff(rear), 0.f, 1.f);
+    EXPECT_GT(AngleBetween(steering->transform().localRotation, wheelRest), 20.f);
+    fx.script.touchUp(1, at);
 }
 
 }  // namespace

@@ -162,7 +162,8 @@ const std::map<std::string, Sdf, std::less<>>& shapes() {
         {"restart",
          [](Vec2 p) {
              float d = sdArc(p, {0, 0}, 0.6f, 0.13f, 0.55f, 2 * kPi - 0.05f);
-             static const std::vector<Vec2> head = {{0.22f, 0.72f}, {0.78f, 0.92f}, {0.66f, 0.28f}};
+             // The head sits on the arc's open end and points along it, clockwise into the gap.
+             static const std::vector<Vec2> head = {{0.741f, 0.455f}, {0.678f, 0.041f}, {0.281f, 0.173f}};
              return unite(d, sdPolygon(p, head) - 0.03f);
          }},
         {"settings",

@@ -163,30 +163,31 @@ bp::GameObject& LevelBuilder::build(bp::World& world, const LevelData& l, bp::Ga
     return root;
 }
 
-LevelLoadResult LevelBuilder::loadText(bp::World& world, std::string_view text, std::string_view fileName,
-                                       bp::GameObject* parent, const LevelBuildOptions& options) {
+namespace {
+
+// One place turns a parse into a build or a logged error, for files and for text alike.
+LevelLoadResult buildParsed(bp::World& world, LevelParseResult parsed, bp::GameObject* parent,
+                            const LevelBuildOptions& options) {
     LevelLoadResult out;
-    LevelParseResult parsed = parseLevel(text, fileName);
     if (!parsed) {
         out.error = parsed.error;
         bp::Log::get().error("level: " + out.error.text());
         return out;
     }
-    out.level = &build(world, *parsed.level, parent, options);
+    out.level = &LevelBuilder::build(world, *parsed.level, parent, options);
     return out;
+}
+
+}  // namespace
+
+LevelLoadResult LevelBuilder::loadText(bp::World& world, std::string_view text, std::string_view fileName,
+                                       bp::GameObject* parent, const LevelBuildOptions& options) {
+    return buildParsed(world, parseLevel(text, fileName), parent, options);
 }
 
 LevelLoadResult LevelBuilder::load(bp::World& world, const std::string& path, bp::GameObject* parent,
                                    const LevelBuildOptions& options) {
-    LevelLoadResult out;
-    LevelParseResult parsed = readLevelFile(path);
-    if (!parsed) {
-        out.error = parsed.error;
-        bp::Log::get().error("level: " + out.error.text());
-        return out;
-    }
-    out.level = &build(world, *parsed.level, parent, options);
-    return out;
+    return buildParsed(world, readLevelFile(path), parent, options);
 }
 
 std::string LevelBuilder::pathFor(const std::string& dir, int level) {

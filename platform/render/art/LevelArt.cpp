@@ -319,6 +319,39 @@ void groundModel(Parts& p, const Ctx& c) {
     float hx = size.x * 0.5f - 1.2f, hz = size.y * 0.5f - 1.2f;
     if (hx > 1.f && hz > 1.f)
         buildPaintedLine(paint, {{-hx, -hz}, {hx, -hz}, {hx, hz}, {-hx, hz}, {-hx, -hz}}, 0.2f);
+    // Rows of parking slots inside the border along the long sides, so it reads as a car park.
+    const Vec2 slot(2.8f, 5.5f);
+    const bool longX = size.x >= size.y;
+    const float along = (longX ? size.x : size.y) - 2.4f - 8.f, across = longX ? hz : hx;
+    const int slots = int(along / slot.x);
+    if (slots >= 3 && across > slot.y * 3.f) {
+        paint.color(withAlpha(c.look.paint, 1.f));
+        if (!longX) paint.pushRotate(90.f, {0, 1, 0});
+        float x0 = -float(slots) * slot.x * 0.5f;
+        buildSlotRow(paint, {x0, 0.f, across - slot.y}, slots, slot);
+        paint.pushRotate(180.f, {0, 1, 0});
+        buildSlotRow(paint, {x0, 0.f, across - slot.y}, slots, slot);
+        paint.pop();
+        if (!longX) paint.pop();
+    }
+    // Manhole covers and repaired patches scattered over the surface.
+    const unsigned seed = unsigned(size.x * 10.f) * 31u + unsigned(size.y * 10.f);
+    const int details = std::clamp(int(size.x * size.y / 500.f), 2, 60);
+    MeshBuilder& marks = flat(p, 0.2f);
+    for (int i = 0; i < details; ++i) {
+        Vec3 at((hash01(seed, unsigned(i * 3)) - 0.5f) * (size.x - 6.f), 0.f,
+                (hash01(seed, unsigned(i * 3 + 1)) - 0.5f) * (size.y - 6.f));
+        if (hash01(seed, unsigned(i * 3 + 2)) < 0.4f) {
+            marks.pushTranslate(at + Vec3(0, 0.004f, 0));
+            marks.color(rgbHex(0x3F4246)).cylinder(0.38f, 0.008f, 12, false);
+            marks.color(rgbHex(0x55595E)).cylinder(0.3f, 0.012f, 12, false);
+            marks.pop();
+        } else {
+            float yaw = hash01(seed, unsigned(i * 7 + 5)) * 180.f;
+            Vec2 patch(1.5f + 3.f * hash01(seed, unsigned(i * 5 + 3)), 1.f + 2.f * hash01(seed, unsigned(i * 5 + 4)));
+            marks.color(shade(c.look.asphalt, 0.82f)).quadXZ(at + Vec3(0, 0.006f, 0), patch, yaw);
+        }
+    }
     // Kerb stones round the rim, coloured by the district.
     Color k1 = rgbHex(0xE8E8E8), k2 = rgbHex(0xD32F2F);
     if (c.theme == Theme::EveningBusiness) k1 = rgbHex(0xD5D2CC), k2 = rgbHex(0x6D717A);
@@ -480,7 +513,7 @@ void floodlightModel(Parts& p, const Ctx& c) {
     b.pop().pop();
     b.color(dark).box({0, h - 0.2f, 0}, {3.f, 0.12f, 0.5f});
     if (c.lit()) {
-        pool(p, rgbHex(0xDDEBFF), 0.55f).quadXZ({0, 0.035f, 9.f}, {26.f, 26.f});
+        pool(p, rgbHex(0xDDEBFF), 0.36f).quadXZ({0, 0.035f, 9.f}, {24.f, 24.f});
     }
 }
 

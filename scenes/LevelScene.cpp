@@ -174,7 +174,8 @@ int dressLevel(GameObject& level, const levels::LevelData& data, art::LevelArt& 
         BayPlace bay = findBay(data);
         GameObject& bayObj = world.createObject("Bay", finish);
         // The finish faces the bay's closed end, as the bay art's sign does.
-        Vec3 local = glm::inverse(finish->transform().rotation()) * (bay.center - finish->transform().position());
+        Vec3 local =
+            glm::inverse(finish->transform().rotation()) * (bay.center - finish->transform().position());
         bayObj.transform().localPosition = {local.x, 0.f, local.z};
         art.dressBay(bayObj, bay.size);
     }

@@ -37,7 +37,8 @@ Vec3 meanColor(const art::ArtModel& m) {
     for (const art::ArtPart& p : m.parts) {
         if (!p.castShadows) continue;
         for (const MeshVertex& v : p.mesh->vertices) {
-            sum += Vec3(float(v.color & 0xFF), float((v.color >> 8) & 0xFF), float((v.color >> 16) & 0xFF)) / 255.f;
+            sum += Vec3(float(v.color & 0xFF), float((v.color >> 8) & 0xFF), float((v.color >> 16) & 0xFF)) /
+                   255.f;
             ++n;
         }
     }
@@ -52,20 +53,21 @@ TEST(LevelArt, ObstaclesFillTheirColliders) {
         Vec3 size;
         bool checkDepth;  // barriers' feet reach past the plank
     } cases[] = {
-        {"cone", {0.5f, 0.75f, 0.5f}, true},       {"bollard", {0.25f, 1.f, 0.25f}, true},
-        {"cylinder", {0.6f, 1.f, 0.6f}, true},     {"cylinder", {0.9f, 3.f, 0.9f}, true},
-        {"barrier", {2.f, 1.f, 0.5f}, false},      {"barrier", {3.5f, 1.2f, 0.5f}, false},
-        {"car", {1.9f, 1.5f, 4.5f}, true},         {"box", {1.f, 1.f, 1.f}, true},
-        {"box", {2.f, 1.2f, 1.2f}, true},          {"box", {2.4f, 2.6f, 6.f}, true},
-        {"box", {6.f, 2.6f, 2.4f}, true},          {"wall", {9.5f, 1.2f, 0.3f}, true},
-        {"wall", {0.3f, 1.2f, 3.f}, true},         {"kerb", {4.f, 0.16f, 0.3f}, true},
+        {"cone", {0.5f, 0.75f, 0.5f}, true},   {"bollard", {0.25f, 1.f, 0.25f}, true},
+        {"cylinder", {0.6f, 1.f, 0.6f}, true}, {"cylinder", {0.9f, 3.f, 0.9f}, true},
+        {"barrier", {2.f, 1.f, 0.5f}, false},  {"barrier", {3.5f, 1.2f, 0.5f}, false},
+        {"car", {1.9f, 1.5f, 4.5f}, true},     {"box", {1.f, 1.f, 1.f}, true},
+        {"box", {2.f, 1.2f, 1.2f}, true},      {"box", {2.4f, 2.6f, 6.f}, true},
+        {"box", {6.f, 2.6f, 2.4f}, true},      {"wall", {9.5f, 1.2f, 0.3f}, true},
+        {"wall", {0.3f, 1.2f, 3.f}, true},     {"kerb", {4.f, 0.16f, 0.3f}, true},
         {"kerb", {0.3f, 0.2f, 3.f}, true},
     };
     LevelArt art(Theme::DayCity);
     for (const Case& c : cases) {
         for (unsigned variant : {0u, 1u, 2u}) {
             Box b = solidBounds(art.model(c.kind, c.size, variant));
-            std::string what = std::string(c.kind) + " " + std::to_string(c.size.x) + "x" + std::to_string(c.size.z);
+            std::string what =
+                std::string(c.kind) + " " + std::to_string(c.size.x) + "x" + std::to_string(c.size.z);
             const float tol = 0.08f;
             EXPECT_NEAR(b.size().x, c.size.x, std::max(tol, c.size.x * 0.05f)) << what;
             EXPECT_NEAR(b.size().y, c.size.y, std::max(tol, c.size.y * 0.05f)) << what;
@@ -128,10 +130,17 @@ TEST(LevelArt, ObstaclesAreWarmAndTheBayIsCool) {
     struct Case {
         const char* kind;
         Vec3 size;
-    } cases[] = {{"cone", {}},          {"barrier", {}},          {"bollard", {}},
-                 {"cylinder", {}},      {"cylinder", {0.8f, 3.f, 0.8f}}, {"box", {1.f, 1.f, 1.f}},
-                 {"box", {2.f, 1.f, 1.f}}, {"box", {2.4f, 2.6f, 6.f}}, {"wall", {6.f, 1.2f, 0.3f}},
-                 {"barrier_arm", {}},   {"barrier_post", {}}};
+    } cases[] = {{"cone", {}},
+                 {"barrier", {}},
+                 {"bollard", {}},
+                 {"cylinder", {}},
+                 {"cylinder", {0.8f, 3.f, 0.8f}},
+                 {"box", {1.f, 1.f, 1.f}},
+                 {"box", {2.f, 1.f, 1.f}},
+                 {"box", {2.4f, 2.6f, 6.f}},
+                 {"wall", {6.f, 1.2f, 0.3f}},
+                 {"barrier_arm", {}},
+                 {"barrier_post", {}}};
     for (Theme theme : {Theme::DayCity, Theme::EveningBusiness, Theme::NightPort}) {
         LevelArt art(theme);
         for (const Case& c : cases)
@@ -145,7 +154,8 @@ TEST(LevelArt, ObstaclesAreWarmAndTheBayIsCool) {
     LevelArt(Theme::DayCity).dressBay(bay, {3.6f, 13.f});
     bool cyan = false;
     for (MeshRenderer* r : bay.getComponents<MeshRenderer>())
-        cyan |= r->material.emissive.b > 0.8f && r->material.emissive.r < 0.3f && r->material.emissiveStrength > 0.3f;
+        cyan |= r->material.emissive.b > 0.8f && r->material.emissive.r < 0.3f &&
+                r->material.emissiveStrength > 0.3f;
     EXPECT_TRUE(cyan);
 }
 

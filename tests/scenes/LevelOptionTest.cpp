@@ -36,7 +36,8 @@ TEST(LevelOption, RefusesANumberOutsideTheLevels) {
     for (const char* bad : {"120", "-1", "seven", ""}) {
         GameRun r = run(std::string("--headless --frames 1 --level ") + bad);
         EXPECT_EQ(r.status, 1) << bad;
-        EXPECT_NE(r.out.find("--level needs a level number from 0 to 119"), std::string::npos) << bad << r.out;
+        EXPECT_NE(r.out.find("--level needs a level number from 0 to 119"), std::string::npos)
+            << bad << r.out;
     }
 }
 

@@ -74,7 +74,8 @@ TEST_P(EveryLevel, BuildsWithArtAndTheBusOnItsStart) {
     ASSERT_NE(bay, nullptr);
     bool cyanGlow = false;
     for (MeshRenderer* r : bay->getComponents<MeshRenderer>())
-        cyanGlow |= r->material.emissiveStrength > 0.3f && r->material.emissive.b > r->material.emissive.r + 0.5f;
+        cyanGlow |=
+            r->material.emissiveStrength > 0.3f && r->material.emissive.b > r->material.emissive.r + 0.5f;
     EXPECT_TRUE(cyanGlow);
     const Mesh* fill = bayFill(*bay);
     ASSERT_NE(fill, nullptr);
@@ -147,7 +148,9 @@ struct TempDir {
         fs::create_directories(path / "levels");
     }
     ~TempDir() { fs::remove_all(path); }
-    void write(const std::string& name, const std::string& text) { std::ofstream(path / "levels" / name) << text; }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(path / "levels" / name) << text;
+    }
 };
 
 // A file that cannot be read builds no level: the log names the file and what is wrong,

@@ -121,7 +121,8 @@ void hazardRing(MeshBuilder& b, Vec3 size, float y0, float y1) {
 }
 
 // Stripes of a round thing: alternating rings from y0 up.
-void bandedRings(MeshBuilder& b, float radius, float y0, float y1, int rings, Color a, Color c, int segments) {
+void bandedRings(MeshBuilder& b, float radius, float y0, float y1, int rings, Color a, Color c,
+                 int segments) {
     float h = (y1 - y0) / float(rings);
     for (int i = 0; i < rings; ++i)
         b.pushTranslate({0, y0 + h * float(i), 0})
@@ -252,9 +253,15 @@ void drum(MeshBuilder& b, float r, float h, unsigned variant) {
     b.color(rim).cylinder(r, 0.04f, seg, true, true);
     b.pushTranslate({0, h - 0.04f, 0}).color(rim).cylinder(r, 0.04f, seg, true, true).pop();
     for (float f : {0.33f, 0.66f})
-        b.pushTranslate({0, h * f - 0.025f, 0}).color(rim).cylinder(r * 0.985f, 0.05f, seg, true, false).pop();
+        b.pushTranslate({0, h * f - 0.025f, 0})
+            .color(rim)
+            .cylinder(r * 0.985f, 0.05f, seg, true, false)
+            .pop();
     b.pushTranslate({0, h * 0.42f, 0}).color(band).cylinder(r * 0.96f, h * 0.14f, seg, true, false).pop();
-    b.pushTranslate({0, h - 0.045f, 0}).color(shade(paint, 0.55f)).cylinder(r * 0.9f, 0.04f, seg, false).pop();
+    b.pushTranslate({0, h - 0.045f, 0})
+        .color(shade(paint, 0.55f))
+        .cylinder(r * 0.9f, 0.04f, seg, false)
+        .pop();
     b.pushTranslate({r * 0.5f, h - 0.01f, 0}).color(rgbHex(0x3A3C40)).cylinder(0.04f, 0.03f, 6, false).pop();
 }
 
@@ -288,7 +295,8 @@ void barrierArmModel(Parts& p, const Ctx& c) {
     b.color(rgbHex(0x5A5F66)).box({0.07f, 0, 0}, {0.16f, t * 1.5f, t * 1.5f});
     MeshBuilder& g = glow(p, c, 1.6f, 0.5f);
     for (float f : {0.35f, 0.7f, 0.97f})
-        g.color(rgbHex(0xFF3B30)).box({0.15f + (len - 0.15f) * f - 0.05f, t * 0.5f + 0.03f, 0}, {0.08f, 0.06f, 0.08f});
+        g.color(rgbHex(0xFF3B30))
+            .box({0.15f + (len - 0.15f) * f - 0.05f, t * 0.5f + 0.03f, 0}, {0.08f, 0.06f, 0.08f});
 }
 
 void barrierPostModel(Parts& p, const Ctx& c) {
@@ -348,8 +356,9 @@ void groundModel(Parts& p, const Ctx& c) {
             marks.pop();
         } else {
             float yaw = hash01(seed, unsigned(i * 7 + 5)) * 180.f;
-            Vec2 patch(1.5f + 3.f * hash01(seed, unsigned(i * 5 + 3)), 1.f + 2.f * hash01(seed, unsigned(i * 5 + 4)));
-            marks.color(shade(c.look.asphalt, 0.82f)).quadXZ(at + Vec3(0, 0.006f, 0), patch, yaw);
+            Vec2 patch(1.5f + 3.f * hash01(seed, unsigned(i * 5 + 3)),
+                       1.f + 2.f * hash01(seed, unsigned(i * 5 + 4)));
+            marks.color(shade(c.look.asphalt, 0.9f)).quadXZ(at + Vec3(0, 0.006f, 0), patch, yaw);
         }
     }
     // Kerb stones round the rim, coloured by the district.
@@ -360,7 +369,8 @@ void groundModel(Parts& p, const Ctx& c) {
     for (int side = 0; side < 4; ++side) {
         bool alongX = side < 2;
         float s = side % 2 ? 1.f : -1.f;
-        kerb.pushTranslate(alongX ? Vec3(0, 0, s * (size.y * 0.5f + 0.15f)) : Vec3(s * (size.x * 0.5f + 0.15f), 0, 0));
+        kerb.pushTranslate(alongX ? Vec3(0, 0, s * (size.y * 0.5f + 0.15f))
+                                  : Vec3(s * (size.x * 0.5f + 0.15f), 0, 0));
         if (!alongX) kerb.pushRotate(90.f, {0, 1, 0});
         buildKerb(kerb, (alongX ? size.x : size.y) + (alongX ? 0.6f : 0.f), k1, k2);
         if (!alongX) kerb.pop();
@@ -408,14 +418,17 @@ void planterModel(Parts& p, const Ctx& c) {
     MeshBuilder& b = solid(p, 0.1f);
     const bool modern = c.theme != Theme::DayCity;
     const float w = 1.6f, h = 0.55f;
-    Color body = modern ? rgbHex(0x4A4F57) : rgbHex(0xB0703F), rim = modern ? rgbHex(0xC9CCD1) : rgbHex(0x8A5530);
+    Color body = modern ? rgbHex(0x4A4F57) : rgbHex(0xB0703F),
+          rim = modern ? rgbHex(0xC9CCD1) : rgbHex(0x8A5530);
     b.color(body).box({0, h * 0.5f, 0}, {w, h, w}, 0.03f);
     b.color(rim).box({0, h, 0}, {w + 0.06f, 0.06f, w + 0.06f}, 0.02f);
     if (!modern)  // slatted wood sides
         for (int i = 1; i < 4; ++i)
             for (float s : {-1.f, 1.f}) {
-                b.color(shade(body, 0.8f)).box({0, h * float(i) / 4.f, s * (w * 0.5f + 0.005f)}, {w, 0.025f, 0.01f});
-                b.color(shade(body, 0.8f)).box({s * (w * 0.5f + 0.005f), h * float(i) / 4.f, 0}, {0.01f, 0.025f, w});
+                b.color(shade(body, 0.8f))
+                    .box({0, h * float(i) / 4.f, s * (w * 0.5f + 0.005f)}, {w, 0.025f, 0.01f});
+                b.color(shade(body, 0.8f))
+                    .box({s * (w * 0.5f + 0.005f), h * float(i) / 4.f, 0}, {0.01f, 0.025f, w});
             }
     b.color(rgbHex(0x4E3424)).box({0, h + 0.01f, 0}, {w - 0.12f, 0.04f, w - 0.12f});
     if (modern) {
@@ -448,7 +461,8 @@ void benchModel(Parts& p, const Ctx& c) {
         b.color(iron).cylinderBetween({s, 0.44f, -0.22f}, {s, 0.86f, -0.3f}, 0.03f, 4, false);
         b.color(iron).box({s, 0.62f, 0.14f}, {0.06f, 0.04f, 0.3f});  // arm rest
     }
-    for (int i = 0; i < 3; ++i) b.color(wood).box({0, 0.47f, 0.16f - 0.13f * float(i)}, {w, 0.04f, 0.11f}, 0.01f);
+    for (int i = 0; i < 3; ++i)
+        b.color(wood).box({0, 0.47f, 0.16f - 0.13f * float(i)}, {w, 0.04f, 0.11f}, 0.01f);
     for (int i = 0; i < 2; ++i) {
         float y = 0.62f + 0.16f * float(i), z = -0.255f - 0.03f * float(i);
         b.pushTranslate({0, y, z}).pushRotate(-12.f, {1, 0, 0});
@@ -486,8 +500,14 @@ void bollardLightModel(Parts& p, const Ctx& c) {
     const Color body = rgbHex(0x33363B);
     b.color(body).cylinder(r, h * 0.72f, 10, false);
     b.pushTranslate({0, h * 0.86f, 0}).color(body).cylinder(r * 1.05f, h * 0.14f, 10, false).pop();
-    b.color(rgbHex(0xFFC400)).pushTranslate({0, h * 0.12f, 0}).cylinder(r * 1.01f, 0.08f, 10, false, false).pop();
-    g.color(rgbHex(0xFFE2A8)).pushTranslate({0, h * 0.72f, 0}).cylinder(r * 0.95f, h * 0.14f, 10, false, false).pop();
+    b.color(rgbHex(0xFFC400))
+        .pushTranslate({0, h * 0.12f, 0})
+        .cylinder(r * 1.01f, 0.08f, 10, false, false)
+        .pop();
+    g.color(rgbHex(0xFFE2A8))
+        .pushTranslate({0, h * 0.72f, 0})
+        .cylinder(r * 0.95f, h * 0.14f, 10, false, false)
+        .pop();
     if (c.lit()) pool(p, rgbHex(0xFFD08A), 0.55f).quadXZ({0, 0.03f, 0}, {4.5f, 4.5f});
 }
 
@@ -499,8 +519,7 @@ void floodlightModel(Parts& p, const Ctx& c) {
     b.color(rgbHex(0xB3ADA3)).box({0, 0.3f, 0}, {1.2f, 0.6f, 1.2f}, 0.04f);
     b.color(steel).frustum(0.28f, 0.13f, h, 8, false);
     // Ladder cage rungs up the back for scale.
-    for (float y = 2.f; y < h - 1.f; y += 2.5f)
-        b.color(dark).box({0, y, -0.22f}, {0.34f, 0.04f, 0.06f});
+    for (float y = 2.f; y < h - 1.f; y += 2.5f) b.color(dark).box({0, y, -0.22f}, {0.34f, 0.04f, 0.06f});
     // The head: a frame of six lamps tilted down towards +Z.
     b.pushTranslate({0, h, 0.25f}).pushRotate(28.f, {1, 0, 0});
     b.color(dark).box({0, 0, 0}, {2.8f, 1.3f, 0.22f}, 0.03f);
@@ -547,7 +566,8 @@ void busShelterModel(Parts& p, const Ctx& c) {
     }
     // The bench inside.
     b.color(metal).box({back + 0.3f, 0.45f, 0}, {0.4f, 0.05f, s.z * 0.6f});
-    for (float z : {-s.z * 0.25f, s.z * 0.25f}) b.color(metal).box({back + 0.3f, 0.22f, z}, {0.05f, 0.44f, 0.3f});
+    for (float z : {-s.z * 0.25f, s.z * 0.25f})
+        b.color(metal).box({back + 0.3f, 0.22f, z}, {0.05f, 0.44f, 0.3f});
     g.color(rgbHex(0xE8F1FF)).box({0, s.y - 0.125f, 0}, {0.15f, 0.01f, s.z * 0.8f});
     if (c.lit()) pool(p, rgbHex(0xE0ECFF), 0.35f).quadXZ({0.4f, 0.03f, 0}, {5.f, 6.f});
 }
@@ -631,16 +651,16 @@ void officeTowerModel(Parts& p, const Ctx& c) {
                 .box({sx * body.x * 0.5f, podium + body.y * 0.5f, sz * body.z * 0.5f}, {0.5f, body.y, 0.5f});
     float top = podium + body.y;
     b.color(shade(skin, 1.2f)).box({0, top + 0.6f, 0}, {body.x + 0.3f, 1.2f, body.z + 0.3f}, 0.05f);
-    b.color(rgbHex(0x8A8F96)).box({body.x * 0.15f, top + 1.8f, -body.z * 0.1f}, {body.x * 0.4f, 1.2f, body.z * 0.3f});
-    b.color(rgbHex(0x8A8F96)).cylinderBetween({-body.x * 0.25f, top + 1.2f, 0}, {-body.x * 0.25f, top + 6.f, 0},
-                                               0.08f, 6, false);
+    b.color(rgbHex(0x8A8F96))
+        .box({body.x * 0.15f, top + 1.8f, -body.z * 0.1f}, {body.x * 0.4f, 1.2f, body.z * 0.3f});
+    b.color(rgbHex(0x8A8F96))
+        .cylinderBetween({-body.x * 0.25f, top + 1.2f, 0}, {-body.x * 0.25f, top + 6.f, 0}, 0.08f, 6, false);
     p.add("beacon", glowMaterial(Color(1.f), 2.f), false, false)
         .color(rgbHex(0xFF3B30))
         .box({-body.x * 0.25f, top + 6.1f, 0}, {0.3f, 0.3f, 0.3f});
     // Canopy over the entrance on the +Z side.
     b.color(rgbHex(0xD9DCE0)).box({0, podium * 0.62f, s.z * 0.5f + 0.9f}, {s.x * 0.35f, 0.2f, 1.8f}, 0.03f);
-    if (c.lit())
-        pool(p, rgbHex(0xFFD9A0), 0.35f).quadXZ({0, 0.03f, s.z * 0.5f + 2.f}, {s.x * 0.8f, 6.f});
+    if (c.lit()) pool(p, rgbHex(0xFFD9A0), 0.35f).quadXZ({0, 0.03f, s.z * 0.5f + 2.f}, {s.x * 0.8f, 6.f});
 }
 
 void warehouseModel(Parts& p, const Ctx& c) {
@@ -665,9 +685,11 @@ void warehouseModel(Parts& p, const Ctx& c) {
     }
     // Two roof slopes overhanging the walls.
     const float halfSpan = s.x * 0.5f + 0.4f, rise = s.y - eave;
-    const float slope = std::sqrt(halfSpan * halfSpan + rise * rise), angle = std::atan2(rise, halfSpan) * kRad2Deg;
+    const float slope = std::sqrt(halfSpan * halfSpan + rise * rise),
+                angle = std::atan2(rise, halfSpan) * kRad2Deg;
     for (float sx : {-1.f, 1.f}) {
-        b.pushTranslate({sx * halfSpan * 0.5f, eave + rise * 0.5f - 0.1f, 0}).pushRotate(-sx * angle, {0, 0, 1});
+        b.pushTranslate({sx * halfSpan * 0.5f, eave + rise * 0.5f - 0.1f, 0})
+            .pushRotate(-sx * angle, {0, 0, 1});
         b.color(roof).box({0, 0, 0}, {slope, 0.18f, s.z + 0.8f});
         b.pop().pop();
     }
@@ -683,8 +705,7 @@ void warehouseModel(Parts& p, const Ctx& c) {
             b.color(rgbHex(0x3A3D42)).box({x, doorH + 0.25f, z}, {0.3f, 0.35f, doorW + 0.3f});
             b.color(rgbHex(0x3A3D42)).box({x + sx * 0.3f, doorH + 0.9f, z}, {0.5f, 0.12f, 0.4f});
             g.color(rgbHex(0xFFE2A8)).box({x + sx * 0.3f, doorH + 0.83f, z}, {0.4f, 0.02f, 0.3f});
-            if (c.lit())
-                pool(p, rgbHex(0xFFCF8A), 0.5f).quadXZ({x + sx * 3.5f, 0.03f, z}, {9.f, 9.f});
+            if (c.lit()) pool(p, rgbHex(0xFFCF8A), 0.5f).quadXZ({x + sx * 3.5f, 0.03f, z}, {9.f, 9.f});
         }
     // A sign band on both gable ends.
     for (float sz : {-1.f, 1.f}) {
@@ -731,8 +752,10 @@ void craneModel(Parts& p, const Ctx& c) {
     for (float sz : {-1.f, 1.f}) b.color(paint).box({0, portal, sz * hz}, {s.x, 1.4f, leg * 1.2f});
     for (float sx : {-1.f, 1.f}) {
         b.color(paint).box({sx * hx, boomY - 0.6f, 0}, {leg * 1.2f, 1.2f, s.z});
-        b.color(paint).cylinderBetween({sx * hx, 2.f, -hz}, {sx * hx, portal - 0.7f, hz}, leg * 0.25f, 6, false);
-        b.color(paint).cylinderBetween({sx * hx, 2.f, hz}, {sx * hx, portal - 0.7f, -hz}, leg * 0.25f, 6, false);
+        b.color(paint).cylinderBetween({sx * hx, 2.f, -hz}, {sx * hx, portal - 0.7f, hz}, leg * 0.25f, 6,
+                                       false);
+        b.color(paint).cylinderBetween({sx * hx, 2.f, hz}, {sx * hx, portal - 0.7f, -hz}, leg * 0.25f, 6,
+                                       false);
     }
     // The boom: a box girder far out over +Z, the back reach with the machinery house.
     const float front = hz + s.z * 2.6f, backReach = -hz - s.z * 0.8f;
@@ -741,16 +764,20 @@ void craneModel(Parts& p, const Ctx& c) {
     for (float z = backReach + 1.f; z < front - 1.f; z += 3.f)
         for (float sx : {-1.f, 1.f})
             b.color(shade(paint, 0.85f))
-                .cylinderBetween({sx * 1.12f, boomY, z}, {sx * 1.12f, boomY + 1.6f, z + 1.5f}, 0.08f, 4, false);
+                .cylinderBetween({sx * 1.12f, boomY, z}, {sx * 1.12f, boomY + 1.6f, z + 1.5f}, 0.08f, 4,
+                                 false);
     b.color(white).box({0, boomY + 3.f, backReach + 3.5f}, {5.f, 3.f, 6.f}, 0.1f);
     b.color(dark).box({0, boomY + 1.9f, backReach + 3.5f}, {5.2f, 0.6f, 6.2f});
     // A-frame apex and its stays to the boom ends.
     for (float sx : {-1.f, 1.f}) {
-        b.color(paint).cylinderBetween({sx * hx, boomY + 1.6f, -hz * 0.2f}, {sx * 0.8f, apex - 0.5f, 0}, 0.35f, 6, false);
-        b.color(paint).cylinderBetween({sx * hx, boomY + 1.6f, hz * 0.6f}, {sx * 0.8f, apex - 0.5f, 0}, 0.3f, 6, false);
-        b.color(dark).cylinderBetween({sx * 0.8f, apex - 0.5f, 0}, {sx * 0.9f, boomY + 1.6f, front - 2.f}, 0.06f, 4, false);
-        b.color(dark).cylinderBetween({sx * 0.8f, apex - 0.5f, 0}, {sx * 0.9f, boomY + 1.6f, backReach + 1.f}, 0.06f, 4,
-                                      false);
+        b.color(paint).cylinderBetween({sx * hx, boomY + 1.6f, -hz * 0.2f}, {sx * 0.8f, apex - 0.5f, 0},
+                                       0.35f, 6, false);
+        b.color(paint).cylinderBetween({sx * hx, boomY + 1.6f, hz * 0.6f}, {sx * 0.8f, apex - 0.5f, 0}, 0.3f,
+                                       6, false);
+        b.color(dark).cylinderBetween({sx * 0.8f, apex - 0.5f, 0}, {sx * 0.9f, boomY + 1.6f, front - 2.f},
+                                      0.06f, 4, false);
+        b.color(dark).cylinderBetween({sx * 0.8f, apex - 0.5f, 0}, {sx * 0.9f, boomY + 1.6f, backReach + 1.f},
+                                      0.06f, 4, false);
     }
     b.color(paint).box({0, apex - 0.4f, 0}, {2.4f, 0.8f, 1.f});
     // Trolley, cab and the spreader hanging on its ropes.
@@ -760,11 +787,12 @@ void craneModel(Parts& p, const Ctx& c) {
     const float spreaderY = std::max(3.f, boomY * 0.45f);
     for (float sx : {-0.8f, 0.8f})
         for (float sz : {-1.f, 1.f})
-            b.color(dark).cylinderBetween({sx, boomY - 0.7f, tz + sz * 1.f}, {sx, spreaderY + 0.4f, tz + sz * 1.f}, 0.03f, 4,
-                                          false);
+            b.color(dark).cylinderBetween({sx, boomY - 0.7f, tz + sz * 1.f},
+                                          {sx, spreaderY + 0.4f, tz + sz * 1.f}, 0.03f, 4, false);
     b.color(rgbHex(0xF2C230)).box({0, spreaderY, tz}, {2.4f, 0.4f, 6.f}, 0.05f);
     // Warning lights: the apex and both boom tips.
-    for (Vec3 at : {Vec3(0, apex + 0.15f, 0), Vec3(0, boomY + 1.8f, front - 0.3f), Vec3(0, boomY + 1.8f, backReach + 0.3f)})
+    for (Vec3 at : {Vec3(0, apex + 0.15f, 0), Vec3(0, boomY + 1.8f, front - 0.3f),
+                    Vec3(0, boomY + 1.8f, backReach + 0.3f)})
         g.color(rgbHex(0xFF3B30)).box(at, {0.45f, 0.45f, 0.45f}, 0.05f);
     // Work lights under the boom.
     for (float z : {hz + 4.f, hz + 12.f, front - 6.f})
@@ -835,7 +863,8 @@ Vec3 resolve(Vec3 size, Vec3 defaults) {
 void fitTo(std::vector<Mesh>& meshes, Vec3 size) {
     if (meshes.empty() || meshes[0].vertices.empty()) return;
     Vec3 lo = meshes[0].boundsMin, hi = meshes[0].boundsMax;
-    Vec3 extent(std::max(std::fabs(lo.x), std::fabs(hi.x)) * 2.f, hi.y, std::max(std::fabs(lo.z), std::fabs(hi.z)) * 2.f);
+    Vec3 extent(std::max(std::fabs(lo.x), std::fabs(hi.x)) * 2.f, hi.y,
+                std::max(std::fabs(lo.z), std::fabs(hi.z)) * 2.f);
     Vec3 k(1.f);
     for (int i = 0; i < 3; ++i)
         if (extent[i] > 1e-4f && size[i] > 0.f) k[i] = size[i] / extent[i];
@@ -851,7 +880,8 @@ void fitTo(std::vector<Mesh>& meshes, Vec3 size) {
 
 std::string cacheKey(std::string_view kind, Vec3 size, unsigned variant) {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "|%.3f|%.3f|%.3f|%u", double(size.x), double(size.y), double(size.z), variant);
+    std::snprintf(buf, sizeof buf, "|%.3f|%.3f|%.3f|%u", double(size.x), double(size.y), double(size.z),
+                  variant);
     return std::string(kind) + buf;
 }
 

@@ -19,6 +19,7 @@
 #include "render/MeshRenderer.h"
 #include "render/art/ArtLot.h"
 #include "render/art/PropArt.h"
+#include "scenes/LevelSceneBarrier.h"
 #include "scenes/SandboxBay.h"
 #include "scenes/SandboxControls.h"
 #include "ui/Canvas.h"
@@ -247,6 +248,12 @@ GameObject* buildLevelScene(World& world, int levelNumber, const std::string& le
         confetti.burstOnEnable = false;
         finish->addComponent<SandboxBay>().confetti = &confetti;
     }
+
+    // The brake prompt lifts the barrier once the driver brakes in it.
+    GameObject* arm = level.child(levels::LevelBuilder::BarrierChild)->child(0);
+    if (arm)
+        for (const auto& prompt : level.child(levels::LevelBuilder::Triggers)->children())
+            if (prompt->tag == "BreakTrigger") prompt->addComponent<LevelSceneBarrier>().arm = arm;
 
     BusSpawn spawn;
     spawn.position = vec(data.start.position);

@@ -12,6 +12,7 @@
 
 #include "LevelSceneFixture.h"
 #include "camera/FollowCamera.h"
+#include "game/levels/BarrierArm.h"
 #include "game/levels/LevelBuilder.h"
 #include "game/levels/LevelFile.h"
 #include "game/levels/LevelProp.h"
@@ -20,6 +21,7 @@
 #include "render/ConfettiEmitter.h"
 #include "render/MeshRenderer.h"
 #include "scenes/GameScenes.h"
+#include "scenes/SandboxControls.h"
 
 namespace bp::test {
 namespace {
@@ -123,6 +125,33 @@ TEST(LevelScene, ReverseStartBacksAwayOnTheAcceleratorButton) {
     fx.w.frames(120);
     EXPECT_LT(glm::dot(bus->transform().position() - p0, facing), -1.f);
     fx.script.touchUp(0, accel->center);
+}
+
+// Level 3's barrier stays down while the bus drives into the brake prompt, and lifts
+// when the driver brakes there, so the road to the bay opens.
+TEST(LevelScene, BrakingInThePromptLiftsTheBarrier) {
+    LevelSceneWorld fx;
+    ASSERT_NE(fx.build(3), nullptr);
+    GameObject* bus = fx.w->findWithTag("Player");
+    auto* controls = fx.w->findObjectOfType<SandboxControls>();
+    auto* arm = fx.level->child(LevelBuilder::BarrierChild)->child(0)->getComponent<levels::BarrierArm>();
+    GameObject* prompt = fx.level->child(LevelBuilder::Triggers)->findChild("BreakTrigger");
+    ASSERT_TRUE(bus && controls && arm && prompt);
+    fx.w.frames(10);
+    controls->Brake(1);  // braking before the prompt opens nothing
+    fx.w.frames(30);
+    controls->Brake(0);
+    EXPECT_FALSE(arm->isOpen());
+    const float promptZ = prompt->transform().position().z;
+    controls->Accelerate(1);
+    for (int i = 0; i < 900 && bus->transform().position().z + 5.f < promptZ; ++i) fx.w.frames(1);
+    controls->Accelerate(0);
+    ASSERT_GT(bus->transform().position().z + 5.f, promptZ);  // the nose is in the prompt
+    fx.w.frames(30);
+    EXPECT_FALSE(arm->isOpen());
+    controls->Brake(1);
+    fx.w.step(2.f);
+    EXPECT_TRUE(arm->isOpen());
 }
 
 // The bus reaching the bay sets off the confetti there, and not before.

@@ -29,6 +29,7 @@ const char* usageText() {
            "  --dump-state          print a state dump line when the run ends\n"
            "  --frame-dt SECONDS    headless frame delta (default 0.016667)\n"
            "  --sandbox             drive the bus on a test lot\n"
+           "  --level N             drive level N (0..119) with its art\n"
            "  --screenshot FILE     write a PNG after --frames N frames, then exit\n"
            "  --frames N            run N frames, then exit\n"
            "  --size WxH            window size (default 1280x720)\n"
@@ -60,6 +61,10 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             if (!value(o.screenshot)) return "--screenshot needs a file";
         } else if (a == "--scene") {
             if (!value(o.scene)) return "--scene needs a name";
+        } else if (a == "--level") {
+            if (!value(v) || !toInt(v, o.level) || o.level < 0 || o.level > 119) {
+                return "--level needs a level number from 0 to 119";
+            }
         } else if (a == "--frames") {
             if (!value(v) || !toInt(v, o.frames) || o.frames < 0) return "--frames needs a count";
         } else if (a == "--frame-dt") {

@@ -15,6 +15,7 @@ struct Options {
     int frames = -1;             // -1: run until closed or the script ends
     float frameDt = 1.f / 60.f;  // headless frame delta
     std::string scene;           // start scene override (development)
+    int level = -1;              // --level N: open level N (0..119) to drive; -1: none
     int width = 1280, height = 720;
     bool help = false;
 };

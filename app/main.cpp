@@ -22,6 +22,7 @@
 #include "input/ScriptedInput.h"
 #include "input/SdlInputBackend.h"
 #include "scenes/GameScenes.h"
+#include "scenes/LevelScene.h"
 #include "ui/UiSystem.h"
 
 namespace {
@@ -95,7 +96,11 @@ int main(int argc, char** argv) {
     if (systems.sdlInput()) input.addBackend(systems.sdlInput());
 
     scenes::registerGameScenes(world);
-    std::string first = opt.sandbox ? scenes::kSandbox : opt.scene.empty() ? scenes::kStart : opt.scene;
+    if (opt.level >= 0) scenes::setLevelSceneNumber(opt.level);
+    std::string first = opt.sandbox        ? scenes::kSandbox
+                        : opt.level >= 0   ? scenes::kLevel
+                        : opt.scene.empty() ? scenes::kStart
+                                            : opt.scene;
     if (!world.hasScene(first)) {
         std::fprintf(stderr, "busparking: there is no scene called \"%s\"\n", first.c_str());
         return 1;

@@ -3,6 +3,7 @@
 #include "core/World.h"
 #include "scenes/StartScene.h"
 
+#include "scenes/LevelScene.h"
 #include "scenes/Sandbox.h"
 
 namespace scenes {
@@ -10,6 +11,7 @@ namespace scenes {
 void registerGameScenes(bp::World& world) {
     world.registerScene(kStart, buildStartScene);
     world.registerScene(kSandbox, [](bp::World& w) { bp::buildSandbox(w); });
+    world.registerScene(kLevel, [](bp::World& w) { buildLevelScene(w, levelSceneNumber(), levelDirectory()); });
 }
 
 std::string sceneAfterStart(const bp::World& world) {

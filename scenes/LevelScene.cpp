@@ -1,0 +1,284 @@
+#include "scenes/LevelScene.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "audio/GameClips.h"
+#include "camera/FollowCamera.h"
+#include "core/GameObject.h"
+#include "core/Log.h"
+#include "game/levels/LevelBuilder.h"
+#include "game/levels/LevelDescription.h"
+#include "game/levels/LevelFile.h"
+#include "game/levels/LevelProp.h"
+#include "game/vehicle/BusFactory.h"
+#include "game/vehicle/VehicelController.h"
+#include "render/Camera.h"
+#include "render/ConfettiEmitter.h"
+#include "render/MeshRenderer.h"
+#include "render/art/ArtLot.h"
+#include "render/art/PropArt.h"
+#include "scenes/LevelSceneBarrier.h"
+#include "scenes/SandboxBay.h"
+#include "scenes/SandboxControls.h"
+#include "ui/Canvas.h"
+#include "ui/UiKit.h"
+
+#ifndef BP_ASSET_DIR
+#define BP_ASSET_DIR "assets"
+#endif
+
+namespace scenes {
+
+using namespace bp;
+
+namespace {
+
+int gLevelNumber = 0;
+
+art::BusStyle busStyle() {
+    // Cut to the physics bus's measurements so the wheels sit in their arches.
+    art::BusStyle s;
+    s.length = BusLayout::length;
+    s.width = BusLayout::width;
+    s.height = BusLayout::clearance + BusLayout::height;
+    s.wheelbase = BusLayout::wheelbase;
+    s.frontAxleZ = BusLayout::frontAxleZ;
+    s.track = BusLayout::track;
+    s.wheelRadius = BusLayout::wheelRadius;
+    return s;
+}
+
+Vec3 vec(const levels::Float3& f) {
+    return {f.x, f.y, f.z};
+}
+
+// Where the painted bay is: the two bay lines nearest the finish when the level has
+// them (the generator paints them either side of the bay), else a bus-length bay ending
+// at the finish volume, which is the closed end of the bay.
+struct BayPlace {
+    Vec3 center{0.f};
+    Vec2 size{3.6f, 13.f};
+};
+
+BayPlace findBay(const levels::LevelData& d) {
+    const Vec3 finish = vec(d.finish.pose.position);
+    const Vec3 forward(std::sin(d.finish.pose.yaw * kDeg2Rad), 0.f, std::cos(d.finish.pose.yaw * kDeg2Rad));
+    const levels::Decoration* near[2] = {nullptr, nullptr};
+    float dist[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    for (const levels::Decoration& dec : d.decorations) {
+        if (dec.kind != "bay_line") continue;
+        float dd = glm::length(vec(dec.pose.position) - finish);
+        if (dd < dist[0]) {
+            near[1] = near[0], dist[1] = dist[0];
+            near[0] = &dec, dist[0] = dd;
+        } else if (dd < dist[1]) {
+            near[1] = &dec, dist[1] = dd;
+        }
+    }
+    BayPlace bay;
+    if (near[1] && dist[1] < 12.f) {
+        Vec3 a = vec(near[0]->pose.position), b = vec(near[1]->pose.position);
+        float width = glm::length(b - a);
+        if (width > 1.f && width < 8.f) {
+            bay.center = (a + b) * 0.5f;
+            bay.center.y = 0.f;
+            bay.size = {width, std::max(near[0]->size.z, near[1]->size.z)};
+            if (bay.size.y > 1.f) return bay;
+        }
+    }
+    bay.size = {std::max(d.finish.size.x, 2.8f), 13.f};
+    bay.center = finish - forward * (bay.size.y * 0.5f - 1.f);
+    bay.center.y = 0.f;
+    return bay;
+}
+
+void dressProps(GameObject& o, art::LevelArt& art, int& count) {
+    if (auto* p = o.getComponent<levels::LevelProp>()) {
+        art.dress(o, p->kind, vec(p->size), unsigned(o.siblingIndex()));
+        ++count;
+    }
+    for (const auto& ch : o.children()) dressProps(*ch, art, count);
+}
+
+void holdButton(Button& b, SandboxControls& controls, const char* op) {
+    b.onPointerDown.push_back({&controls, op, OpArg::ofInt(1)});
+    b.onPointerUp.push_back({&controls, op, OpArg::ofInt(0)});
+}
+
+void buildControls(World& world, SandboxControls& controls) {
+    GameObject& canvasObj = world.createObject("LevelCanvas");
+    canvasObj.addComponent<Canvas>();
+    // Pedals bottom-right, steering bottom-left, the direction switch above the pedals.
+    Button& accel = UiKit::iconButton(
+        canvasObj, "Accelerator", {.anchor = {1.f, 0.f}, .position = {-170.f, 190.f}, .size = {230.f, 230.f}},
+        "pedal_accelerator", UiColors::kGreen);
+    holdButton(accel, controls, "Accelerate");
+    Button& brake = UiKit::iconButton(
+        canvasObj, "Brake", {.anchor = {1.f, 0.f}, .position = {-430.f, 150.f}, .size = {190.f, 190.f}},
+        "pedal_brake", UiColors::kRed);
+    holdButton(brake, controls, "Brake");
+    Button& left = UiKit::iconButton(
+        canvasObj, "SteerLeft", {.anchor = {0.f, 0.f}, .position = {150.f, 160.f}, .size = {200.f, 200.f}},
+        "arrow_left", UiColors::kBlue);
+    holdButton(left, controls, "SteerLeft");
+    Button& right = UiKit::iconButton(
+        canvasObj, "SteerRight", {.anchor = {0.f, 0.f}, .position = {390.f, 160.f}, .size = {200.f, 200.f}},
+        "arrow_right", UiColors::kBlue);
+    holdButton(right, controls, "SteerRight");
+    Button& dir = UiKit::iconButton(
+        canvasObj, "Direction", {.anchor = {1.f, 0.f}, .position = {-170.f, 420.f}, .size = {140.f, 140.f}},
+        "gear_r", UiColors::kOrange);
+    dir.onClick.push_back({&controls, "ToggleDirection", OpArg{}});
+}
+
+Camera& followCamera(World& world, GameObject* target) {
+    GameObject& camObj = world.createObject("Main Camera");
+    Camera& cam = camObj.addComponent<Camera>();
+    cam.fieldOfView = 55.f;
+    cam.farClip = 700.f;
+    if (target) {
+        auto& follow = camObj.addComponent<FollowCamera>();
+        follow.target = target;
+        follow.distance = 15.f;
+        follow.height = 6.5f;
+        follow.turnSpeed = 1.f;
+        follow.lookAtOffset = {0.f, 1.2f, 4.f};
+        follow.snap();
+    } else {
+        camObj.transform().localPosition = {0.f, 30.f, -40.f};
+        camObj.transform().lookAt({0.f, 0.f, 0.f});
+    }
+    return cam;
+}
+
+}  // namespace
+
+art::Theme artTheme(levels::Theme theme) {
+    switch (theme) {
+        case levels::Theme::BusinessEvening:
+            return art::Theme::EveningBusiness;
+        case levels::Theme::PortNight:
+            return art::Theme::NightPort;
+        default:
+            return art::Theme::DayCity;
+    }
+}
+
+int dressLevel(GameObject& level, const levels::LevelData& data, art::LevelArt& art) {
+    int count = 0;
+    dressProps(level, art, count);
+    if (GameObject* finish = level.child(levels::LevelBuilder::Finish)) {
+        World& world = level.world();
+        World::BuildScope scope(world);
+        BayPlace bay = findBay(data);
+        GameObject& bayObj = world.createObject("Bay", finish);
+        // The finish faces the bay's closed end, as the bay art's sign does.
+        Vec3 local =
+            glm::inverse(finish->transform().rotation()) * (bay.center - finish->transform().position());
+        bayObj.transform().localPosition = {local.x, 0.f, local.z};
+        art.dressBay(bayObj, bay.size);
+    }
+    return count;
+}
+
+void setLevelSceneNumber(int levelNumber) {
+    gLevelNumber = levelNumber;
+}
+
+int levelSceneNumber() {
+    return gLevelNumber;
+}
+
+std::string levelDirectory() {
+    if (const char* env = std::getenv("BUSPARKING_ASSETS"); env && *env) return std::string(env) + "/levels";
+    return std::string(BP_ASSET_DIR) + "/levels";
+}
+
+GameObject* buildLevelScene(World& world, int levelNumber, const std::string& levelDir) {
+    return buildLevelScene(world, levelNumber, levelDir, LevelSceneOptions{});
+}
+
+GameObject* buildLevelScene(World& world, int levelNumber, const std::string& levelDir,
+                            const LevelSceneOptions& options) {
+    World::BuildScope scope(world);
+    const std::string path = levels::LevelBuilder::pathFor(levelDir, levelNumber);
+    levels::LevelParseResult parsed = levels::readLevelFile(path);
+    if (!parsed) {
+        Log::get().error("level: " + parsed.error.text());
+        art::applyTheme(world, art::Theme::DayCity);
+        followCamera(world, nullptr);
+        return nullptr;
+    }
+    const levels::LevelData& data = *parsed.level;
+    const art::Theme theme = artTheme(data.theme);
+    GameObject& level = levels::LevelBuilder::build(world, data);
+    art::LevelArt art(theme);
+    dressLevel(level, data, art);
+    art::applyTheme(world, theme);
+
+    // The district around the lot, beyond the ground's kerbs.
+    GameObject& surroundings = world.createObject("Surroundings");
+    surroundings.transform().localPosition = {data.groundCenterX, 0.f, data.groundCenterZ};
+    {
+        MeshBuilder solidB, glowB, flatB;
+        art::buildBackdrop(solidB, glowB, flatB, theme, {data.groundWidth, data.groundLength},
+                           unsigned(levelNumber) + 1u);
+        auto add = [&](MeshBuilder& b, const char* name, const Material& m, bool cast) {
+            if (b.vertexCount() == 0) return;
+            auto& r = surroundings.addComponent<MeshRenderer>();
+            r.mesh = b.build(name);
+            r.material = m;
+            r.castShadows = cast;
+        };
+        Material m;
+        m.specular = 0.08f;
+        add(solidB, "backdrop", m, true);
+        add(flatB, "backdrop_ground", m, false);
+        add(glowB, "backdrop_glow", art::glowMaterial(Color(1.f), 1.2f), false);
+    }
+
+    // Confetti from the head of the bay when the bus reaches it.
+    if (GameObject* finish = level.child(levels::LevelBuilder::Finish)) {
+        GameObject* bayObj = finish->findChild("Bay");
+        GameObject& confettiObj = world.createObject("Confetti", bayObj ? bayObj : finish);
+        confettiObj.transform().localPosition = {0.f, 0.5f, bayObj ? findBay(data).size.y * 0.5f - 1.f : 0.f};
+        auto& confetti = confettiObj.addComponent<ConfettiEmitter>();
+        confetti.burstOnEnable = false;
+        finish->addComponent<SandboxBay>().confetti = &confetti;
+    }
+
+    // The brake prompt lifts the barrier once the driver brakes in it.
+    GameObject* arm = level.child(levels::LevelBuilder::BarrierChild)->child(0);
+    if (arm)
+        for (const auto& prompt : level.child(levels::LevelBuilder::Triggers)->children())
+            if (prompt->tag == "BreakTrigger") prompt->addComponent<LevelSceneBarrier>().arm = arm;
+
+    BusSpawn spawn;
+    spawn.position = vec(data.start.position);
+    spawn.yaw = data.start.yaw;
+    if (options.engineSound) {
+        GameClips clips;
+        clips.engineLoop = synthEngineLoop();
+        clips.starter = synthStarter();
+        spawn.engineClip = clips.engineLoop;
+        spawn.carStartClip = clips.starter;
+    }
+    GameObject& bus = spawnBus(world, spawn);
+    art::dressBus(bus, art::buildBus(busStyle()));
+    auto* vc = bus.getComponent<VehicelController>();
+    if (vc && data.isreveseCheck) vc->controls.Direction = -1;
+
+    followCamera(world, &bus);
+
+    if (options.controls) {
+        GameObject& controlsObj = world.createObject("LevelControls");
+        auto& controls = controlsObj.addComponent<SandboxControls>();
+        controls.bus = vc;
+        buildControls(world, controls);
+    }
+    return &level;
+}
+
+}  // namespace scenes

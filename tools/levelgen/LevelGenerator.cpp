@@ -447,6 +447,9 @@ class Generator {
             Footprint spot = big ? Footprint{x, z, size.x / 2.0, size.z / 2.0, yaw, false}
                                  : Footprint{x, z, 1.5, 1.5, 0, true};
             if (!keepsClear(spot, big ? 8.0 : 3.0) || clashes(spot, d.obstacles, 1.5)) continue;
+            // The follow camera starts about 15 m behind and 6.5 m above the bus: scenery
+            // there would fill the first picture of the level.
+            if (gap(spot, kCameraCorridor) < 1.0) continue;
             bool crowded = false;
             for (const auto& e : d.decorations) {
                 Footprint other{e.pose.position.x,
@@ -462,6 +465,9 @@ class Generator {
                 {kind, {{static_cast<float>(x), 0, static_cast<float>(z)}, wrapYaw(yaw)}, size});
         }
     }
+
+    // Behind the start (at the origin, facing +Z), where the camera opens the level.
+    static constexpr Footprint kCameraCorridor{0.0, -12.0, 5.0, 13.0, 0.0, false};
 
     // Sizes for the scenery whose extent matters to the layout; the rest take the art's own.
     static levels::Float3 decorationSize(const std::string& kind) {

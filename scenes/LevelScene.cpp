@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "audio/GameClips.h"
-#include "camera/FollowCamera.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
 #include "game/levels/LevelBuilder.h"
@@ -14,16 +12,14 @@
 #include "game/levels/LevelProp.h"
 #include "game/vehicle/BusFactory.h"
 #include "game/vehicle/VehicelController.h"
-#include "render/Camera.h"
 #include "render/ConfettiEmitter.h"
 #include "render/MeshRenderer.h"
 #include "render/art/ArtLot.h"
 #include "render/art/PropArt.h"
+#include "scenes/DrivingKit.h"
 #include "scenes/LevelSceneBarrier.h"
 #include "scenes/SandboxBay.h"
 #include "scenes/SandboxControls.h"
-#include "ui/Canvas.h"
-#include "ui/UiKit.h"
 
 #ifndef BP_ASSET_DIR
 #define BP_ASSET_DIR "assets"
@@ -36,19 +32,6 @@ using namespace bp;
 namespace {
 
 int gLevelNumber = 0;
-
-art::BusStyle busStyle() {
-    // Cut to the physics bus's measurements so the wheels sit in their arches.
-    art::BusStyle s;
-    s.length = BusLayout::length;
-    s.width = BusLayout::width;
-    s.height = BusLayout::clearance + BusLayout::height;
-    s.wheelbase = BusLayout::wheelbase;
-    s.frontAxleZ = BusLayout::frontAxleZ;
-    s.track = BusLayout::track;
-    s.wheelRadius = BusLayout::wheelRadius;
-    return s;
-}
 
 Vec3 vec(const levels::Float3& f) {
     return {f.x, f.y, f.z};
@@ -102,56 +85,6 @@ void dressProps(GameObject& o, art::LevelArt& art, int& count) {
     for (const auto& ch : o.children()) dressProps(*ch, art, count);
 }
 
-void holdButton(Button& b, SandboxControls& controls, const char* op) {
-    b.onPointerDown.push_back({&controls, op, OpArg::ofInt(1)});
-    b.onPointerUp.push_back({&controls, op, OpArg::ofInt(0)});
-}
-
-void buildControls(World& world, SandboxControls& controls) {
-    GameObject& canvasObj = world.createObject("LevelCanvas");
-    canvasObj.addComponent<Canvas>();
-    // Pedals bottom-right, steering bottom-left, the direction switch above the pedals.
-    Button& accel = UiKit::iconButton(
-        canvasObj, "Accelerator", {.anchor = {1.f, 0.f}, .position = {-170.f, 190.f}, .size = {230.f, 230.f}},
-        "pedal_accelerator", UiColors::kGreen);
-    holdButton(accel, controls, "Accelerate");
-    Button& brake = UiKit::iconButton(
-        canvasObj, "Brake", {.anchor = {1.f, 0.f}, .position = {-430.f, 150.f}, .size = {190.f, 190.f}},
-        "pedal_brake", UiColors::kRed);
-    holdButton(brake, controls, "Brake");
-    Button& left = UiKit::iconButton(
-        canvasObj, "SteerLeft", {.anchor = {0.f, 0.f}, .position = {150.f, 160.f}, .size = {200.f, 200.f}},
-        "arrow_left", UiColors::kBlue);
-    holdButton(left, controls, "SteerLeft");
-    Button& right = UiKit::iconButton(
-        canvasObj, "SteerRight", {.anchor = {0.f, 0.f}, .position = {390.f, 160.f}, .size = {200.f, 200.f}},
-        "arrow_right", UiColors::kBlue);
-    holdButton(right, controls, "SteerRight");
-    Button& dir = UiKit::iconButton(
-        canvasObj, "Direction", {.anchor = {1.f, 0.f}, .position = {-170.f, 420.f}, .size = {140.f, 140.f}},
-        "gear_r", UiColors::kOrange);
-    dir.onClick.push_back({&controls, "ToggleDirection", OpArg{}});
-}
-
-Camera& followCamera(World& world, GameObject* target) {
-    GameObject& camObj = world.createObject("Main Camera");
-    Camera& cam = camObj.addComponent<Camera>();
-    cam.fieldOfView = 55.f;
-    cam.farClip = 700.f;
-    if (target) {
-        auto& follow = camObj.addComponent<FollowCamera>();
-        follow.target = target;
-        follow.distance = 15.f;
-        follow.height = 6.5f;
-        follow.turnSpeed = 1.f;
-        follow.lookAtOffset = {0.f, 1.2f, 4.f};
-        follow.snap();
-    } else {
-        camObj.transform().localPosition = {0.f, 30.f, -40.f};
-        camObj.transform().lookAt({0.f, 0.f, 0.f});
-    }
-    return cam;
-}
 
 }  // namespace
 
@@ -208,7 +141,7 @@ GameObject* buildLevelScene(World& world, int levelNumber, const std::string& le
     if (!parsed) {
         Log::get().error("level: " + parsed.error.text());
         art::applyTheme(world, art::Theme::DayCity);
-        followCamera(world, nullptr);
+        buildChaseCamera(world, nullptr, 700.f);
         return nullptr;
     }
     const levels::LevelData& data = *parsed.level;
@@ -258,25 +191,17 @@ GameObject* buildLevelScene(World& world, int levelNumber, const std::string& le
     BusSpawn spawn;
     spawn.position = vec(data.start.position);
     spawn.yaw = data.start.yaw;
-    if (options.engineSound) {
-        GameClips clips;
-        clips.engineLoop = synthEngineLoop();
-        clips.starter = synthStarter();
-        spawn.engineClip = clips.engineLoop;
-        spawn.carStartClip = clips.starter;
-    }
-    GameObject& bus = spawnBus(world, spawn);
-    art::dressBus(bus, art::buildBus(busStyle()));
+    GameObject& bus = spawnDressedBus(world, spawn, options.engineSound);
     auto* vc = bus.getComponent<VehicelController>();
     if (vc && data.isreveseCheck) vc->controls.Direction = -1;
 
-    followCamera(world, &bus);
+    buildChaseCamera(world, &bus, 700.f);
 
     if (options.controls) {
         GameObject& controlsObj = world.createObject("LevelControls");
         auto& controls = controlsObj.addComponent<SandboxControls>();
         controls.bus = vc;
-        buildControls(world, controls);
+        buildDrivingControls(world, controls, "LevelCanvas");
     }
     return &level;
 }

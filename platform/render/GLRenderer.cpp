@@ -119,8 +119,8 @@ void main() {
         vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
         vec3 v = normalize(uCamPos - vWorld);
         vec3 h = normalize(v + uSunDir);
-        float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uShininess) * uSpecular * sh : 0.0;
-        col = albedo * (amb + uSunColor * lit) + uSunColor * spec;
+        float specular = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uShininess) * uSpecular * sh : 0.0;
+        col = albedo * (amb + uSunColor * lit) + uSunColor * specular;
     }
     col += uEmissive * vColor.rgb;
     col *= uExposure;

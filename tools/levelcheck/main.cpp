@@ -71,11 +71,11 @@ bool decode(const std::string& line, const std::string& dir, LevelResult& r) {
     return true;
 }
 
-std::vector<LevelResult> runParallel(const std::string& dir, const std::vector<int>& todo, int jobs,
+std::vector<LevelResult> runParallel(const std::string& dir, const std::vector<int>& wanted, int jobs,
                                      bool kinematic) {
     std::vector<LevelResult> out;
-    if (jobs <= 1 || todo.size() < 2) {
-        for (int n : todo) out.push_back(runOne(dir, n, kinematic));
+    if (jobs <= 1 || wanted.size() < 2) {
+        for (int n : wanted) out.push_back(runOne(dir, n, kinematic));
         return out;
     }
     struct Worker {
@@ -90,8 +90,8 @@ std::vector<LevelResult> runParallel(const std::string& dir, const std::vector<i
         pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
-            for (size_t i = static_cast<size_t>(k); i < todo.size(); i += static_cast<size_t>(jobs)) {
-                std::string line = encode(runOne(dir, todo[i], kinematic));
+            for (size_t i = static_cast<size_t>(k); i < wanted.size(); i += static_cast<size_t>(jobs)) {
+                std::string line = encode(runOne(dir, wanted[i], kinematic));
                 if (write(fds[1], line.data(), line.size()) < 0) _exit(3);
             }
             close(fds[1]);
@@ -119,7 +119,7 @@ std::vector<LevelResult> runParallel(const std::string& dir, const std::vector<i
         }
     }
     // A worker that died leaves its levels unreported: they count as failures.
-    for (int n : todo) {
+    for (int n : wanted) {
         if (std::none_of(out.begin(), out.end(), [&](const LevelResult& r) { return r.level == n; })) {
             LevelResult r;
             r.level = n;
@@ -211,11 +211,11 @@ int main(int argc, char** argv) {
         }
     }
     bp::Log::get().setEcho(false);
-    std::vector<int> todo;
-    for (int n = std::max(0, from); n <= std::min(levels::kLevelCount - 1, to); ++n) todo.push_back(n);
+    std::vector<int> wanted;
+    for (int n = std::max(0, from); n <= std::min(levels::kLevelCount - 1, to); ++n) wanted.push_back(n);
 
     auto t0 = std::chrono::steady_clock::now();
-    std::vector<LevelResult> results = runParallel(dir, todo, jobs, kinematic);
+    std::vector<LevelResult> results = runParallel(dir, wanted, jobs, kinematic);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
     int failed = 0;

@@ -806,15 +806,15 @@ void fallbackModel(Parts& p, const Ctx& c) {
 
 // ---------------------------------------------------------------- registry
 
-struct KindSpec {
+struct KindRecipe {
     const char* name;
     Vec3 defaults;  // metres, for axes the file leaves at 0
     unsigned variants;
     void (*build)(Parts&, const Ctx&);
 };
 
-const std::vector<KindSpec>& specs() {
-    static const std::vector<KindSpec> all = {
+const std::vector<KindRecipe>& recipes() {
+    static const std::vector<KindRecipe> all = {
         // Obstacle shapes.
         {"cone", {0.5f, 0.75f, 0.5f}, 1, coneModel},
         {"bollard", {0.25f, 1.f, 0.25f}, 1, bollardModel},
@@ -847,8 +847,8 @@ const std::vector<KindSpec>& specs() {
     return all;
 }
 
-const KindSpec* findSpec(std::string_view kind) {
-    for (const KindSpec& s : specs())
+const KindRecipe* findRecipe(std::string_view kind) {
+    for (const KindRecipe& s : recipes())
         if (kind == s.name) return &s;
     return nullptr;
 }
@@ -890,39 +890,39 @@ std::string cacheKey(std::string_view kind, Vec3 size, unsigned variant) {
 const std::vector<std::string>& levelArtKinds() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
-        for (const KindSpec& s : specs()) out.emplace_back(s.name);
+        for (const KindRecipe& s : recipes()) out.emplace_back(s.name);
         return out;
     }();
     return names;
 }
 
 bool hasLevelArt(std::string_view kind) {
-    return findSpec(kind) != nullptr;
+    return findRecipe(kind) != nullptr;
 }
 
 Vec3 levelArtDefaultSize(std::string_view kind) {
-    const KindSpec* s = findSpec(kind);
+    const KindRecipe* s = findRecipe(kind);
     return s ? s->defaults : Vec3(1.f);
 }
 
 LevelArt::LevelArt(Theme theme) : theme_(theme) {}
 
 const ArtModel& LevelArt::model(std::string_view kind, Vec3 size, unsigned variant) {
-    const KindSpec* spec = findSpec(kind);
-    const Vec3 s = resolve(size, spec ? spec->defaults : Vec3(1.f));
-    const unsigned v = spec ? variant % std::max(1u, spec->variants) : 0u;
+    const KindRecipe* recipe = findRecipe(kind);
+    const Vec3 s = resolve(size, recipe ? recipe->defaults : Vec3(1.f));
+    const unsigned v = recipe ? variant % std::max(1u, recipe->variants) : 0u;
     std::string key = cacheKey(kind, s, v);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
 
     Parts parts;
     Ctx ctx{s, theme_, v, themeLook(theme_)};
-    (spec ? spec->build : fallbackModel)(parts, ctx);
+    (recipe ? recipe->build : fallbackModel)(parts, ctx);
     std::vector<Mesh> meshes;
     for (auto& e : parts.list)
         if (e.b.vertexCount() > 0) meshes.push_back(e.b.toMesh(std::string(kind) + "_" + e.name));
     if (parts.fit) fitTo(meshes, s);
     ArtModel out;
-    out.known = spec != nullptr;
+    out.known = recipe != nullptr;
     size_t i = 0;
     for (auto& e : parts.list) {
         if (e.b.vertexCount() == 0) continue;

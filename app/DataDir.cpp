@@ -8,7 +8,8 @@
 
 std::filesystem::path resolveDataDir(const std::string& option) {
     if (!option.empty()) return option;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "busparking";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "busparking";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "busparking";
     return std::filesystem::current_path() / "busparking-data";

@@ -13,7 +13,7 @@ std::filesystem::path resolveDataDir(const std::string& option);
 
 struct OpenedStore {
     std::unique_ptr<bp::PrefStore> store;
-    bool inUse = false;      // another running copy holds it: the game says so and exits
+    bool inUse = false;  // another running copy holds it: the game says so and exits
     std::string message;
 };
 
@@ -23,10 +23,10 @@ OpenedStore openPrefs(const std::filesystem::path& dataDir, bool memoryOnly);
 
 // Makes each frame's preference writes durable at the end of that frame.
 class PrefsCommitSystem : public bp::EngineSystem {
-public:
+  public:
     explicit PrefsCommitSystem(bp::PrefStore& store) : store_(store) {}
     void endFrame(bp::World&) override { store_.commitFrame(); }
 
-private:
+  private:
     bp::PrefStore& store_;
 };

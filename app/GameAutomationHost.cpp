@@ -61,7 +61,9 @@ bool GameAutomationHost::setKey(const std::string& key, bool down) {
     return true;
 }
 
-void GameAutomationHost::setTilt(float x) { input_.setTilt({x, -1.f, 0.f}); }
+void GameAutomationHost::setTilt(float x) {
+    input_.setTilt({x, -1.f, 0.f});
+}
 
 void GameAutomationHost::setTouches(const std::vector<bp::Vec2>& touches) {
     // Scripted fingers use ids 100 and up so they never meet the mouse's finger 0.
@@ -73,11 +75,14 @@ void GameAutomationHost::setTouches(const std::vector<bp::Vec2>& touches) {
         else
             input_.touchDown(id, touches[i]);
     }
-    for (size_t i = touches.size(); i < touches_.size(); ++i) input_.touchUp(kBase + static_cast<int>(i), touches_[i]);
+    for (size_t i = touches.size(); i < touches_.size(); ++i)
+        input_.touchUp(kBase + static_cast<int>(i), touches_[i]);
     touches_ = touches;
 }
 
-std::vector<std::string> GameAutomationHost::takeEvents() { return eventSource ? eventSource() : std::vector<std::string>{}; }
+std::vector<std::string> GameAutomationHost::takeEvents() {
+    return eventSource ? eventSource() : std::vector<std::string>{};
+}
 
 void GameAutomationHost::extendDump(nlohmann::json& d) {
     SaveValues* save = SaveValues::instance();
@@ -99,12 +104,9 @@ void GameAutomationHost::extendDump(nlohmann::json& d) {
     if (bus) {
         const bp::Transform& t = bus->gameObject().transform();
         const bp::Vec3 p = t.position();
-        d["bus"] = {{"position", {p.x, p.y, p.z}},
-                    {"yaw", t.eulerAngles().y},
-                    {"speed", bus->CurrentSpeed},
-                    {"gear", bus->gearNumber},
-                    {"direction", bus->controls.Direction},
-                    {"steerAngle", bus->m_steeringAngle}};
+        d["bus"] = {{"position", {p.x, p.y, p.z}},          {"yaw", t.eulerAngles().y},
+                    {"speed", bus->CurrentSpeed},           {"gear", bus->gearNumber},
+                    {"direction", bus->controls.Direction}, {"steerAngle", bus->m_steeringAngle}};
     }
     for (auto& ext : dumpExtensions) ext(d);
 }

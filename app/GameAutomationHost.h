@@ -15,7 +15,7 @@ class ScriptedInput;
 }  // namespace bp
 
 class GameAutomationHost : public automation::AutomationHost {
-public:
+  public:
     GameAutomationHost(bp::World& world, bp::UiSystem& ui, bp::ScriptedInput& input);
 
     std::vector<automation::WidgetInfo> widgets() override;
@@ -31,7 +31,7 @@ public:
     std::function<std::vector<std::string>()> eventSource;
     std::vector<std::function<void(nlohmann::json&)>> dumpExtensions;
 
-private:
+  private:
     bp::World& world_;
     bp::UiSystem& ui_;
     bp::ScriptedInput& input_;

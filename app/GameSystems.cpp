@@ -15,7 +15,6 @@
 #include "ui/UiRenderer.h"
 #include "ui/UiSystem.h"
 
-
 GameSystems::GameSystems() = default;
 GameSystems::~GameSystems() = default;
 

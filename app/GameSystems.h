@@ -21,14 +21,14 @@ class PhysicsWorld;
 class GameAutomationHost;
 
 struct GameSystemsDesc {
-    bool window = true;        // false: no SDL video at all, the null renderer
-    bool hiddenWindow = false; // a window that is never shown (screenshots of headless runs)
-    bool sound = true;         // false: the silent audio backend
+    bool window = true;              // false: no SDL video at all, the null renderer
+    bool hiddenWindow = false;       // a window that is never shown (screenshots of headless runs)
+    bool sound = true;               // false: the silent audio backend
     int width = 1280, height = 720;  // window size in points
 };
 
 class GameSystems {
-public:
+  public:
     GameSystems();
     ~GameSystems();
     GameSystems(const GameSystems&) = delete;
@@ -53,7 +53,7 @@ public:
     // Adds the dump fields these systems know about (renderer, audio) to the host's dumps.
     void addDumpFields(GameAutomationHost& host);
 
-private:
+  private:
     bool sdlVideo_ = false;
     bool quit_ = false;
     std::unique_ptr<bp::Window> window_;

@@ -9,7 +9,7 @@ struct Options {
     bool headless = false;
     bool sandbox = false;
     bool dumpState = false;
-    std::string dataDir;         // empty: the default (windowed) or memory only (headless)
+    std::string dataDir;  // empty: the default (windowed) or memory only (headless)
     std::string script;
     std::string screenshot;
     int frames = -1;             // -1: run until closed or the script ends

@@ -65,8 +65,10 @@ int main(int argc, char** argv) {
 
     OpenedStore prefs = openPrefs(dataDir, memoryOnly);
     if (prefs.inUse) {
-        std::fprintf(stderr, "busparking: %s\nbusparking: another copy of the game is running with this data directory\n",
-                     prefs.message.c_str());
+        std::fprintf(
+            stderr,
+            "busparking: %s\nbusparking: another copy of the game is running with this data directory\n",
+            prefs.message.c_str());
         return 2;
     }
 
@@ -84,11 +86,12 @@ int main(int argc, char** argv) {
 
     GameSystems systems;
     std::string why;
-    if (!systems.open(world, {.window = wantWindow,
-                              .hiddenWindow = opt.headless,
-                              .sound = !opt.headless,
-                              .width = opt.width,
-                              .height = opt.height},
+    if (!systems.open(world,
+                      {.window = wantWindow,
+                       .hiddenWindow = opt.headless,
+                       .sound = !opt.headless,
+                       .width = opt.width,
+                       .height = opt.height},
                       why)) {
         std::fprintf(stderr, "busparking: %s\n", why.c_str());
         return 1;
@@ -97,8 +100,8 @@ int main(int argc, char** argv) {
 
     scenes::registerGameScenes(world);
     if (opt.level >= 0) scenes::setLevelSceneNumber(opt.level);
-    std::string first = opt.sandbox        ? scenes::kSandbox
-                        : opt.level >= 0   ? scenes::kLevel
+    std::string first = opt.sandbox         ? scenes::kSandbox
+                        : opt.level >= 0    ? scenes::kLevel
                         : opt.scene.empty() ? scenes::kStart
                                             : opt.scene;
     if (!world.hasScene(first)) {
@@ -129,7 +132,8 @@ int main(int argc, char** argv) {
             if (runner->finished()) break;
         }
         // The screenshot is requested before the last frame so that frame is the picture.
-        if (opt.frames >= 0 && frames == opt.frames - 1 && !opt.screenshot.empty()) systems.requestScreenshot(opt.screenshot);
+        if (opt.frames >= 0 && frames == opt.frames - 1 && !opt.screenshot.empty())
+            systems.requestScreenshot(opt.screenshot);
 
         float dt = opt.frameDt;
         if (!opt.headless) {
@@ -146,7 +150,8 @@ int main(int argc, char** argv) {
             // Vsync paces most displays; the target rate caps the rest.
             const int target = world.time().targetFrameRate;
             if (target > 0) {
-                auto due = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+                auto due = last + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(1.0 / target));
                 std::this_thread::sleep_until(due);
             }
         }

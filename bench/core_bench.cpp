@@ -12,7 +12,7 @@ class Empty : public bp::Component {
 };
 class Other : public bp::Component {
     BP_COMPONENT(Other)
-public:
+  public:
     void Update() override { benchmark::DoNotOptimize(this); }
 };
 
@@ -21,7 +21,8 @@ void fill(bp::World& w, int objects) {
     bp::GameObject& root = w.createObject("Root");
     for (int i = 0; i < objects; ++i) {
         // Ten-deep chains, like real scenes, rather than one flat list.
-        bp::GameObject& o = w.createObject("O" + std::to_string(i), i % 10 ? root.child(root.childCount() - 1) : &root);
+        bp::GameObject& o =
+            w.createObject("O" + std::to_string(i), i % 10 ? root.child(root.childCount() - 1) : &root);
         o.addComponent<Empty>();
         o.addComponent<Other>();
     }

@@ -11,7 +11,8 @@ namespace scenes {
 void registerGameScenes(bp::World& world) {
     world.registerScene(kStart, buildStartScene);
     world.registerScene(kSandbox, [](bp::World& w) { bp::buildSandbox(w); });
-    world.registerScene(kLevel, [](bp::World& w) { buildLevelScene(w, levelSceneNumber(), levelDirectory()); });
+    world.registerScene(kLevel,
+                        [](bp::World& w) { buildLevelScene(w, levelSceneNumber(), levelDirectory()); });
 }
 
 std::string sceneAfterStart(const bp::World& world) {

@@ -85,7 +85,6 @@ void dressProps(GameObject& o, art::LevelArt& art, int& count) {
     for (const auto& ch : o.children()) dressProps(*ch, art, count);
 }
 
-
 }  // namespace
 
 art::Theme artTheme(levels::Theme theme) {

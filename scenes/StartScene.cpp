@@ -15,14 +15,14 @@ namespace {
 // and claimed its slot before the next scene looks for it.
 class StartHandover : public bp::Component {
     BP_COMPONENT(StartHandover)
-public:
+  public:
     void Update() override {
         if (done_) return;
         done_ = true;
         world().loadScene(sceneAfterStart(world()));
     }
 
-private:
+  private:
     bool done_ = false;
 };
 

@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev libopenal-dev
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core clang-format
   libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
 )
 if [ "${1:-}" = "--fuzz" ]; then

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test, then rebuilds the
+# Checks the formatting, builds everything with warnings as errors and runs every test, then rebuilds the
 # unit tests with AddressSanitizer + UndefinedBehaviorSanitizer and runs them again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-format.sh
 jobs=$(nproc)
 
 cmake --preset ci

@@ -18,14 +18,14 @@ class World;
 namespace automation {
 
 struct WidgetInfo {
-    std::string path;          // scene path of the widget's object
-    std::string objectName;    // its object's own name
-    std::string binding;       // "Class.Operation" of the first binding ("" when unbound)
-    std::optional<int> arg;    // the binding's int argument, when it has one
+    std::string path;        // scene path of the widget's object
+    std::string objectName;  // its object's own name
+    std::string binding;     // "Class.Operation" of the first binding ("" when unbound)
+    std::optional<int> arg;  // the binding's int argument, when it has one
     bool interactable = true;
     bool isSlider = false;
-    float value = 0;           // a slider's value
-    bp::Vec2 centre{0};        // screen pixels, origin bottom-left
+    float value = 0;                       // a slider's value
+    bp::Vec2 centre{0};                    // screen pixels, origin bottom-left
     std::vector<std::string> allBindings;  // every "Class.Operation[:arg]" it triggers
     std::vector<std::optional<int>> allArgs;
 };
@@ -33,7 +33,7 @@ struct WidgetInfo {
 enum class PointerPhase { Down, Move, Up };
 
 class AutomationHost {
-public:
+  public:
     virtual ~AutomationHost() = default;
     // Every active button and slider, in drawing order (topmost last).
     virtual std::vector<WidgetInfo> widgets() = 0;

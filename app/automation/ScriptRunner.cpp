@@ -90,8 +90,8 @@ bool ScriptRunner::load(const std::string& text, const std::string& sourceName) 
 }
 
 void ScriptRunner::fail(const std::string& message) {
-    error_ = "script " + source_ + ": step " + std::to_string(index_ + 1) + " " +
-             steps_[index_].dump() + ": " + message;
+    error_ = "script " + source_ + ": step " + std::to_string(index_ + 1) + " " + steps_[index_].dump() +
+             ": " + message;
     bp::logError("%s", error_.c_str());
     exitCode_ = 3;
     finished_ = true;
@@ -133,7 +133,10 @@ bool readPoint(const json& v, bp::Vec2& out) {
 const WidgetInfo* ScriptRunner::findWidget(const json& step, std::string& why) {
     static thread_local std::vector<WidgetInfo> cache;
     cache = host_.widgets();
-    const char* verb = step.contains("tap") ? "tap" : step.contains("press") ? "press" : step.contains("release") ? "release" : "drag";
+    const char* verb = step.contains("tap")       ? "tap"
+                       : step.contains("press")   ? "press"
+                       : step.contains("release") ? "release"
+                                                  : "drag";
     const json& target = step[verb];
     if (!target.is_string()) {
         why = std::string("\"") + verb + "\" must name Class.Operation";
@@ -148,7 +151,8 @@ const WidgetInfo* ScriptRunner::findWidget(const json& step, std::string& why) {
         }
         arg = step["arg"].get<int>();
     }
-    std::string object = step.contains("object") && step["object"].is_string() ? step["object"].get<std::string>() : "";
+    std::string object =
+        step.contains("object") && step["object"].is_string() ? step["object"].get<std::string>() : "";
     // Topmost first: the last drawn is what a finger would hit.
     for (auto it = cache.rbegin(); it != cache.rend(); ++it) {
         const WidgetInfo& w = *it;
@@ -186,8 +190,8 @@ bool ScriptRunner::startStep(const json& step) {
     if (step.contains("realtime")) {
         if (!step["realtime"].is_number()) return fail("\"realtime\" must be a number of seconds"), true;
         // Real seconds on the wall clock: the frames keep running meanwhile.
-        auto until = std::chrono::steady_clock::now() +
-                     std::chrono::duration<double>(step["realtime"].get<double>());
+        auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(step["realtime"].get<double>());
         waiting_ = [until] {
             if (std::chrono::steady_clock::now() >= until) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -240,8 +244,10 @@ bool ScriptRunner::startStep(const json& step) {
         if (!c) c = world_.findComponentByClass(cls, true);
         if (!c) return fail("no live instance of " + cls), true;
         bp::OpArg arg;
-        if (step.contains("arg") && step["arg"].is_number()) arg = bp::OpArg::ofFloat(step["arg"].get<float>());
-        if (step.contains("arg") && step["arg"].is_number_integer()) arg = bp::OpArg::ofInt(step["arg"].get<int>());
+        if (step.contains("arg") && step["arg"].is_number())
+            arg = bp::OpArg::ofFloat(step["arg"].get<float>());
+        if (step.contains("arg") && step["arg"].is_number_integer())
+            arg = bp::OpArg::ofInt(step["arg"].get<int>());
         if (!c->callOp(op, arg)) return fail(cls + " has no operation " + op), true;
         return true;
     }
@@ -269,7 +275,8 @@ bool ScriptRunner::startStep(const json& step) {
     }
     if (step.contains("drag")) {
         bp::Vec2 from, to;
-        if (!step.contains("to") || !readPoint(step["to"], to)) return fail("\"drag\" needs \"to\": [x, y]"), true;
+        if (!step.contains("to") || !readPoint(step["to"], to))
+            return fail("\"drag\" needs \"to\": [x, y]"), true;
         if (step.contains("from")) {
             if (!readPoint(step["from"], from)) return fail("\"from\" must be [x, y]"), true;
         } else {
@@ -285,7 +292,8 @@ bool ScriptRunner::startStep(const json& step) {
             bool exists = findWidget(step, why) != nullptr || world_.find(name) != nullptr;
             if (!exists) return fail("nothing named " + name), true;
         }
-        double seconds = step.contains("seconds") && step["seconds"].is_number() ? step["seconds"].get<double>() : 0.3;
+        double seconds =
+            step.contains("seconds") && step["seconds"].is_number() ? step["seconds"].get<double>() : 0.3;
         int id = nextPointerId_++;
         host_.pointer(id, PointerPhase::Down, from);
         double start = t.unscaledTime;

@@ -23,7 +23,7 @@ namespace automation {
 nlohmann::json buildDump(bp::World& world, AutomationHost& host, const std::string& label);
 
 class ScriptRunner {
-public:
+  public:
     ScriptRunner(bp::World& world, AutomationHost& host, std::ostream& out);
 
     // Parses the script; false (with error()) when it is not a JSON array of objects.
@@ -35,7 +35,7 @@ public:
     int exitCode() const { return exitCode_; }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     bool startStep(const nlohmann::json& step);  // false: the step waits across frames
     void fail(const std::string& message);
     const WidgetInfo* findWidget(const nlohmann::json& step, std::string& why);

@@ -8,7 +8,7 @@
 
 class Splash : public bp::Component {
     BP_COMPONENT(Splash)
-public:
+  public:
     // Set when gameplay returns to the main menu; cleared when the player backs out of
     // the level or mode selection.
     static inline bool isBackFromGameplay = false;

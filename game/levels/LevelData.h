@@ -74,10 +74,10 @@ struct Decoration {
 // The lifting barrier of the brake lesson: an arm across the road hinged on a post.
 // Built as child 1 of the level; its child 0 is the arm with the animator.
 struct Barrier {
-    Pose pose;               // the hinge post's foot; the arm points along the post's +X
-    float armLength = 7.f;   // metres, (0.5, 30]
-    float armHeight = 1.1f;  // metres above the ground, (0.2, 4]
-    float openAngle = 85.f;  // degrees the arm swings up, (0, 90]
+    Pose pose;                 // the hinge post's foot; the arm points along the post's +X
+    float armLength = 7.f;     // metres, (0.5, 30]
+    float armHeight = 1.1f;    // metres above the ground, (0.2, 4]
+    float openAngle = 85.f;    // degrees the arm swings up, (0, 90]
     float openSeconds = 1.5f;  // time to open or close, (0, 10]
     bool operator==(const Barrier&) const = default;
 };

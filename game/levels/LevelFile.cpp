@@ -31,7 +31,7 @@ constexpr double kMinHeight = -10, kMaxHeight = 100;
 constexpr double kMaxYaw = 360;
 constexpr double kMaxSize = 200;
 constexpr double kMinVolumeSize = 0.05;
-constexpr double kMinSize = 0.001;  // 1 mm: keeps the bound exact at the writer's 0.1 mm rounding
+constexpr double kMinSize = 0.001;   // 1 mm: keeps the bound exact at the writer's 0.1 mm rounding
 constexpr double kMaxGround = 1000;  // every float below 1024 survives the 0.1 mm round trip
 constexpr double kMaxSpeed = 10;
 constexpr size_t kMaxNameLength = 80;
@@ -64,15 +64,22 @@ bool nestingTooDeep(std::string_view text) {
 
 std::string describe(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return "a number";
-        default: return "an unsupported value";
+        case Json::value_t::number_float:
+            return "a number";
+        default:
+            return "an unsupported value";
     }
 }
 
@@ -83,7 +90,7 @@ std::string fmtNum(double v) {
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view file) { error_.file = std::string(file); }
 
     const LevelError& error() const { return error_; }
@@ -99,7 +106,9 @@ public:
     static std::string join(const std::string& base, const std::string& key) {
         return base.empty() ? key : base + "/" + key;
     }
-    static std::string join(const std::string& base, size_t index) { return join(base, std::to_string(index)); }
+    static std::string join(const std::string& base, size_t index) {
+        return join(base, std::to_string(index));
+    }
 
     // Rejects keys this format does not know, so a misspelt field is not silently ignored.
     bool onlyKeys(const Json& obj, const std::string& field, std::initializer_list<const char*> keys) {
@@ -134,7 +143,8 @@ public:
         if (std::fabs(v) < 1e12) v = std::round(v * 1e4) / 1e4;
         if (v == 0) v = 0;  // no negative zero
         if (v < lo || v > hi)
-            return fail(field, "value " + fmtNum(v) + " out of range [" + fmtNum(lo) + ", " + fmtNum(hi) + "]");
+            return fail(field,
+                        "value " + fmtNum(v) + " out of range [" + fmtNum(lo) + ", " + fmtNum(hi) + "]");
         out = v;
         return true;
     }
@@ -184,9 +194,12 @@ public:
     }
 
     bool fixedArray(const Json& j, const std::string& field, size_t n) {
-        if (!j.is_array()) return fail(field, "expected an array of " + std::to_string(n) + " numbers, found " + describe(j));
+        if (!j.is_array())
+            return fail(field,
+                        "expected an array of " + std::to_string(n) + " numbers, found " + describe(j));
         if (j.size() != n)
-            return fail(field, "expected " + std::to_string(n) + " numbers, found " + std::to_string(j.size()));
+            return fail(field,
+                        "expected " + std::to_string(n) + " numbers, found " + std::to_string(j.size()));
         return true;
     }
 
@@ -236,10 +249,12 @@ public:
         if (!found) {
             std::string list;
             for (auto n : kShapeNames) list += (list.empty() ? "" : ", ") + std::string(n);
-            return fail(join(field, "shape"), "unknown shape \"" + name + "\" (expected one of: " + list + ")");
+            return fail(join(field, "shape"),
+                        "unknown shape \"" + name + "\" (expected one of: " + list + ")");
         }
         if (!pose(j, field, out.pose)) return false;
-        if (const Json* s = member(j, field, "size", sizeRequired(out.shape), "this shape has no default size"))
+        if (const Json* s =
+                member(j, field, "size", sizeRequired(out.shape), "this shape has no default size"))
             return size3(*s, join(field, "size"), kMinSize, out.size);
         if (failed_) return false;
         out.size = defaultSize(out.shape);
@@ -261,8 +276,8 @@ public:
         const Json* t = member(j, field, "tag", true);
         if (!t || !string(*t, join(field, "tag"), 32, out.tag)) return false;
         if (out.tag != "SteerTrigger" && out.tag != "BreakTrigger")
-            return fail(join(field, "tag"), "unknown trigger tag \"" + out.tag +
-                                                "\" (expected SteerTrigger or BreakTrigger)");
+            return fail(join(field, "tag"),
+                        "unknown trigger tag \"" + out.tag + "\" (expected SteerTrigger or BreakTrigger)");
         Json rest = j;
         rest.erase("tag");
         return volume(rest, field, out.volume);
@@ -327,8 +342,9 @@ public:
 
     bool level(const Json& root, LevelData& out) {
         if (!object(root, "")) return false;
-        if (!onlyKeys(root, "", {"format", "level", "name", "theme", "isreveseCheck", "ground", "start", "finish",
-                                 "obstacles", "triggers", "barrier", "afterBrake", "decorations", "route"}))
+        if (!onlyKeys(root, "",
+                      {"format", "level", "name", "theme", "isreveseCheck", "ground", "start", "finish",
+                       "obstacles", "triggers", "barrier", "afterBrake", "decorations", "route"}))
             return false;
 
         const Json* f = member(root, "", "format", true);
@@ -357,7 +373,8 @@ public:
             }
         }
         if (!found)
-            return fail("theme", "unknown theme \"" + theme + "\" (expected city_day, business_evening or port_night)");
+            return fail("theme", "unknown theme \"" + theme +
+                                     "\" (expected city_day, business_evening or port_night)");
 
         if (const Json* r = member(root, "", "isreveseCheck", false))
             if (!boolean(*r, "isreveseCheck", out.isreveseCheck)) return false;
@@ -424,7 +441,7 @@ public:
         return true;
     }
 
-private:
+  private:
     LevelError error_;
     bool failed_ = false;
 };
@@ -442,11 +459,17 @@ std::string num(float v) {
     return s;
 }
 
-std::string str(const std::string& s) { return Json(s).dump(); }
+std::string str(const std::string& s) {
+    return Json(s).dump();
+}
 
-std::string vec3(const Float3& v) { return "[" + num(v.x) + ", " + num(v.y) + ", " + num(v.z) + "]"; }
+std::string vec3(const Float3& v) {
+    return "[" + num(v.x) + ", " + num(v.y) + ", " + num(v.z) + "]";
+}
 
-std::string poseFields(const Pose& p) { return "\"position\": " + vec3(p.position) + ", \"yaw\": " + num(p.yaw); }
+std::string poseFields(const Pose& p) {
+    return "\"position\": " + vec3(p.position) + ", \"yaw\": " + num(p.yaw);
+}
 
 std::string obstacleLine(const Obstacle& o) {
     return "{\"shape\": " + str(std::string(shapeName(o.shape))) + ", " + poseFields(o.pose) +
@@ -528,15 +551,15 @@ std::string writeLevel(const LevelData& l) {
     out << "  \"name\": " << str(l.name) << ",\n";
     out << "  \"theme\": " << str(std::string(themeName(l.theme))) << ",\n";
     out << "  \"isreveseCheck\": " << (l.isreveseCheck ? "true" : "false") << ",\n";
-    out << "  \"ground\": {\"size\": [" << num(l.groundWidth) << ", " << num(l.groundLength) << "], \"center\": ["
-        << num(l.groundCenterX) << ", " << num(l.groundCenterZ) << "]},\n";
+    out << "  \"ground\": {\"size\": [" << num(l.groundWidth) << ", " << num(l.groundLength)
+        << "], \"center\": [" << num(l.groundCenterX) << ", " << num(l.groundCenterZ) << "]},\n";
     out << "  \"start\": {" << poseFields(l.start) << "},\n";
     out << "  \"finish\": {" << poseFields(l.finish.pose) << ", \"size\": " << vec3(l.finish.size) << "},\n";
     list(out, "obstacles", l.obstacles.size(), [&](size_t i) { return obstacleLine(l.obstacles[i]); });
     list(out, "triggers", l.triggers.size(), [&](size_t i) {
         const Trigger& t = l.triggers[i];
-        return "{\"tag\": " + str(t.tag) + ", " + poseFields(t.volume.pose) + ", \"size\": " + vec3(t.volume.size) +
-               "}";
+        return "{\"tag\": " + str(t.tag) + ", " + poseFields(t.volume.pose) +
+               ", \"size\": " + vec3(t.volume.size) + "}";
     });
     if (l.hasBarrier) {
         const Barrier& b = l.barrier;
@@ -553,8 +576,8 @@ std::string writeLevel(const LevelData& l) {
         out, "route", l.route.size(),
         [&](size_t i) {
             const Waypoint& w = l.route[i];
-            return "{\"position\": [" + num(w.x) + ", " + num(w.z) + "], \"direction\": " + std::to_string(w.direction) +
-                   ", \"speed\": " + num(w.speed) + "}";
+            return "{\"position\": [" + num(w.x) + ", " + num(w.z) +
+                   "], \"direction\": " + std::to_string(w.direction) + ", \"speed\": " + num(w.speed) + "}";
         },
         true);
     out << "}\n";

@@ -8,8 +8,14 @@ void GameStats::Awake() {
     if (!Instance) Instance = this;
 }
 
-bp::PrefStore& GameStats::prefs() const { return *world().service<bp::PrefStore>(); }
+bp::PrefStore& GameStats::prefs() const {
+    return *world().service<bp::PrefStore>();
+}
 
-int GameStats::get(const char* key) const { return prefs().getInt(key, 0); }
+int GameStats::get(const char* key) const {
+    return prefs().getInt(key, 0);
+}
 
-void GameStats::set(const char* key, int v) { prefs().setInt(key, v); }
+void GameStats::set(const char* key, int v) {
+    prefs().setInt(key, v);
+}

@@ -12,7 +12,7 @@ class PrefStore;
 
 class GameStats : public bp::Component {
     BP_COMPONENT(GameStats)
-public:
+  public:
     // First instance kept without removal; later instances leave the slot alone.
     static inline bp::Ref<GameStats> Instance;
 
@@ -33,7 +33,7 @@ public:
 
     bp::PrefStore& prefs() const;
 
-private:
+  private:
     int get(const char* key) const;
     void set(const char* key, int v);
 };

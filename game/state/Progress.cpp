@@ -15,7 +15,9 @@ bool contains(const std::vector<int>& list, int value) {
 
 namespace {
 
-bool validLevel(int v) { return v >= 0 && v < kLevelCount; }
+bool validLevel(int v) {
+    return v >= 0 && v < kLevelCount;
+}
 
 // Reads `count` entries; entries that are not level numbers are skipped with a log line
 // so a damaged store cannot put nonsense into the lists.
@@ -135,14 +137,15 @@ bool IsBlockBoundary(const SaveValues& save) {
 
 LevelState StateForGrid(const SaveValues& save, int level) {
     if (contains(save.unlockLvl, level)) return LevelState::Unlocked;
-    if (contains(save.FailedLvl, level) && level != 0 && level != 20 && level != 40) return LevelState::Failed;
+    if (contains(save.FailedLvl, level) && level != 0 && level != 20 && level != 40)
+        return LevelState::Failed;
     if (level == 0 || level == 40 || level == 80) return LevelState::Open;
     return LevelState::Locked;
 }
 
 bool IsChoiceRefused(const SaveValues& save, int level, int tutorial) {
-    return !contains(save.unlockLvl, level) && !contains(save.FailedLvl, level) && level != 0 && level != 40 &&
-           level != 80 && tutorial == 1;
+    return !contains(save.unlockLvl, level) && !contains(save.FailedLvl, level) && level != 0 &&
+           level != 40 && level != 80 && tutorial == 1;
 }
 
 }  // namespace progress

@@ -27,8 +27,12 @@ constexpr int kLevelCount = 120;
 constexpr int kLastLevel = 119;
 constexpr int kBlockSize = 40;
 
-inline std::string unlockKey(int n) { return "SaveUnlockLvl" + std::to_string(n); }
-inline std::string failedKey(int n) { return "SaveFailedLvl" + std::to_string(n); }
+inline std::string unlockKey(int n) {
+    return "SaveUnlockLvl" + std::to_string(n);
+}
+inline std::string failedKey(int n) {
+    return "SaveFailedLvl" + std::to_string(n);
+}
 inline constexpr const char* kUnlockCountKey = "SaveUnlockLvlCount";
 inline constexpr const char* kFailedCountKey = "SaveFailedLvlCount";
 

@@ -10,7 +10,7 @@
 
 class SaveValues : public bp::Component {
     BP_COMPONENT(SaveValues)
-public:
+  public:
     // Level numbers completed, in the order first completed (plus the seed 0).
     std::vector<int> unlockLvl;
     // Level numbers crashed on and not completed, in the order first failed.

@@ -6,7 +6,7 @@
 namespace TarvoPkg {
 
 class MyGlobalValues {
-public:
+  public:
     // The reward name the ad test menu writes to the log when a rewarded video completes.
     static inline std::string rewardType = "doublecoins";
     static inline int selectedLvl = 1;

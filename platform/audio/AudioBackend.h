@@ -12,11 +12,11 @@
 namespace bp {
 
 struct VoiceParams {
-    float gain = 1.f;     // linear, [0, 1]; already includes mute, volume, scale and master
-    float pitch = 1.f;    // playback-rate factor, (0, 3]
+    float gain = 1.f;   // linear, [0, 1]; already includes mute, volume, scale and master
+    float pitch = 1.f;  // playback-rate factor, (0, 3]
     bool loop = false;
-    bool spatial = false; // false: heard at the listener, unattenuated
-    Vec3 position{0.f};   // world position (engine axes) when spatial
+    bool spatial = false;       // false: heard at the listener, unattenuated
+    Vec3 position{0.f};         // world position (engine axes) when spatial
     float minDistance = 1.f;    // metres: full level inside this distance
     float maxDistance = 500.f;  // metres: attenuation stops here
 };
@@ -29,7 +29,7 @@ struct ListenerParams {
 };
 
 class AudioBackend {
-public:
+  public:
     using Voice = uint32_t;  // 0 is "no voice"
 
     virtual ~AudioBackend() = default;

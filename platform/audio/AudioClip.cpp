@@ -17,7 +17,8 @@ bool AudioClip::validate(const std::string& name, int sampleRate, int channels, 
         return false;
     }
     if (sampleRate < 8000 || sampleRate > 192000) {
-        logError("audio clip '%s': field 'sampleRate' is %d Hz, expected 8000..192000", name.c_str(), sampleRate);
+        logError("audio clip '%s': field 'sampleRate' is %d Hz, expected 8000..192000", name.c_str(),
+                 sampleRate);
         return false;
     }
     if (count % size_t(channels) != 0) {
@@ -28,7 +29,8 @@ bool AudioClip::validate(const std::string& name, int sampleRate, int channels, 
     return true;
 }
 
-AudioClipPtr AudioClip::fromFloat(std::string name, int sampleRate, int channels, std::vector<float> samples) {
+AudioClipPtr AudioClip::fromFloat(std::string name, int sampleRate, int channels,
+                                  std::vector<float> samples) {
     if (!validate(name, sampleRate, channels, samples.size())) return nullptr;
     std::shared_ptr<AudioClip> c(new AudioClip());
     c->name_ = std::move(name);
@@ -41,7 +43,8 @@ AudioClipPtr AudioClip::fromFloat(std::string name, int sampleRate, int channels
     return c;
 }
 
-AudioClipPtr AudioClip::fromInt16(std::string name, int sampleRate, int channels, std::vector<int16_t> samples) {
+AudioClipPtr AudioClip::fromInt16(std::string name, int sampleRate, int channels,
+                                  std::vector<int16_t> samples) {
     if (!validate(name, sampleRate, channels, samples.size())) return nullptr;
     std::shared_ptr<AudioClip> c(new AudioClip());
     c->name_ = std::move(name);

@@ -15,14 +15,15 @@ class AudioClip;
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
 class AudioClip {
-public:
+  public:
     enum class Format { Float32, Int16 };
 
     // Interleaved samples; float samples are nominally in [-1, 1]. Returns null (and logs
     // the clip name and the bad field) when the channel count is not 1 or 2, the sample
     // rate is outside [8000, 192000] Hz, or the sample count is not a whole number of frames.
     static AudioClipPtr fromFloat(std::string name, int sampleRate, int channels, std::vector<float> samples);
-    static AudioClipPtr fromInt16(std::string name, int sampleRate, int channels, std::vector<int16_t> samples);
+    static AudioClipPtr fromInt16(std::string name, int sampleRate, int channels,
+                                  std::vector<int16_t> samples);
 
     const std::string& name() const { return name_; }
     int sampleRate() const { return sampleRate_; }
@@ -37,7 +38,7 @@ public:
     // Unique per clip made in this process; backends key their buffer caches on it.
     uint64_t serial() const { return serial_; }
 
-private:
+  private:
     AudioClip() = default;
     static bool validate(const std::string& name, int sampleRate, int channels, size_t count);
 

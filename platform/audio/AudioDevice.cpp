@@ -83,7 +83,9 @@ int AudioDevice::loopbackRate() const {
     return al && al->isLoopback() ? al->outputRate() : 0;
 }
 
-void AudioDevice::setMasterVolume(float v) { master_ = std::isnan(v) ? 1.f : std::clamp(v, 0.f, 1.f); }
+void AudioDevice::setMasterVolume(float v) {
+    master_ = std::isnan(v) ? 1.f : std::clamp(v, 0.f, 1.f);
+}
 
 void AudioDevice::addSource(AudioSource& s) {
     if (s.registered_) return;
@@ -156,7 +158,9 @@ void AudioDevice::update(double dt) {
         if (AudioSource* s = r.get()) s->sync(*this, dt);
 }
 
-void AudioDevice::afterLateUpdate(World& world) { update(world.time().unscaledDeltaTime); }
+void AudioDevice::afterLateUpdate(World& world) {
+    update(world.time().unscaledDeltaTime);
+}
 
 std::vector<AudioDevice::SourceState> AudioDevice::snapshot() const {
     std::vector<SourceState> out;
@@ -164,8 +168,8 @@ std::vector<AudioDevice::SourceState> AudioDevice::snapshot() const {
         const AudioSource* s = r.get();
         if (!s) continue;
         AudioClipPtr c = s->playingClip();
-        out.push_back({s->gameObject().path(), c ? c->name() : std::string(), s->isPlaying(), s->isPaused(), s->loop,
-                       s->mute, s->volume(), s->pitch(), s->time(), s->oneShots()});
+        out.push_back({s->gameObject().path(), c ? c->name() : std::string(), s->isPlaying(), s->isPaused(),
+                       s->loop, s->mute, s->volume(), s->pitch(), s->time(), s->oneShots()});
     }
     return out;
 }

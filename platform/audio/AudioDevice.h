@@ -37,7 +37,7 @@ struct AudioDeviceDesc {
 };
 
 class AudioDevice final : public EngineSystem {
-public:
+  public:
     // Never null: any backend that fails to open falls back to the silent one.
     static std::unique_ptr<AudioDevice> open(const AudioDeviceDesc& desc = {});
     explicit AudioDevice(std::unique_ptr<AudioBackend> backend, float masterVolume = 1.f);
@@ -84,7 +84,7 @@ public:
     uint64_t nextShotOrder() { return ++shotOrder_; }
     int voicesStolen() const { return stolen_; }
 
-private:
+  private:
     std::unique_ptr<AudioBackend> backend_;
     World* world_ = nullptr;
     float master_ = 1.f;

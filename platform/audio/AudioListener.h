@@ -9,7 +9,7 @@ namespace bp {
 class AudioListener : public Component {
     BP_COMPONENT(AudioListener)
 
-public:
+  public:
     void OnEnable() override;
     void OnDisable() override;
 };

@@ -24,11 +24,17 @@ AudioSource::AudioSource(const AudioSource& o)
 
 AudioSource::~AudioSource() = default;
 
-void AudioSource::setVolume(float v) { volume_ = std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f); }
+void AudioSource::setVolume(float v) {
+    volume_ = std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f);
+}
 
-void AudioSource::setPitch(float p) { pitch_ = std::isnan(p) ? 1.f : std::clamp(p, 0.01f, 3.f); }
+void AudioSource::setPitch(float p) {
+    pitch_ = std::isnan(p) ? 1.f : std::clamp(p, 0.01f, 3.f);
+}
 
-AudioDevice* AudioSource::device() const { return world().service<AudioDevice>(); }
+AudioDevice* AudioSource::device() const {
+    return world().service<AudioDevice>();
+}
 
 void AudioSource::attach() {
     if (registered_) return;
@@ -83,7 +89,8 @@ void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
 std::vector<AudioSource::OneShotView> AudioSource::oneShots() const {
     std::vector<OneShotView> out;
     out.reserve(shots_.size());
-    for (const auto& s : shots_) out.push_back({s.clip->name(), s.scale, s.time, s.paused, s.voice != 0 || !s.started});
+    for (const auto& s : shots_)
+        out.push_back({s.clip->name(), s.scale, s.time, s.paused, s.voice != 0 || !s.started});
     return out;
 }
 
@@ -91,7 +98,9 @@ void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::OnDestroy() {
     if (!registered_) return;

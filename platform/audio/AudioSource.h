@@ -20,24 +20,24 @@ class AudioSource : public Component {
     BP_OPS(AudioSource, BP_OP(AudioSource, Play), BP_OP(AudioSource, Pause), BP_OP(AudioSource, UnPause),
            BP_OP(AudioSource, Stop))
 
-public:
+  public:
     AudioSource() = default;
     // A copy keeps the settings, not what is playing.
     AudioSource(const AudioSource& other);
     ~AudioSource() override;
 
-    AudioClipPtr clip;         // what Play() starts
-    bool loop = false;         // read every frame, so it can change while playing
-    bool mute = false;         // silences the source and its one-shots; playback goes on
-    bool playOnAwake = false;  // Play() whenever the source becomes enabled
-    bool spatial = false;      // false: heard at the listener at full level (music, UI, engine)
-    float minDistance = 1.f;   // metres, spatial only: full level inside this distance
-    float maxDistance = 500.f; // metres, spatial only
+    AudioClipPtr clip;          // what Play() starts
+    bool loop = false;          // read every frame, so it can change while playing
+    bool mute = false;          // silences the source and its one-shots; playback goes on
+    bool playOnAwake = false;   // Play() whenever the source becomes enabled
+    bool spatial = false;       // false: heard at the listener at full level (music, UI, engine)
+    float minDistance = 1.f;    // metres, spatial only: full level inside this distance
+    float maxDistance = 500.f;  // metres, spatial only
 
     float volume() const { return volume_; }
-    void setVolume(float v);   // saturates to [0, 1]
+    void setVolume(float v);  // saturates to [0, 1]
     float pitch() const { return pitch_; }
-    void setPitch(float p);    // playback-rate factor, clamped to [0.01, 3]
+    void setPitch(float p);  // playback-rate factor, clamped to [0.01, 3]
 
     // Starts `clip` from the beginning (restarting it when already playing); no clip: no-op.
     void Play();
@@ -61,9 +61,9 @@ public:
     struct OneShotView {
         std::string clip;
         float volumeScale;
-        double time;   // seconds into the clip
+        double time;  // seconds into the clip
         bool paused;
-        bool voiced;   // has a mixer voice (false only when the pool was exhausted)
+        bool voiced;  // has a mixer voice (false only when the pool was exhausted)
     };
     std::vector<OneShotView> oneShots() const;
     size_t oneShotCount() const { return shots_.size(); }
@@ -72,7 +72,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class AudioDevice;
     enum class State { Stopped, Playing, Paused };
     struct Shot {

@@ -11,7 +11,7 @@
 
 namespace bp::dsp {
 
-constexpr int kRate = 44100;  // Hz, every synthesized clip
+constexpr int kRate = 44100;         // Hz, every synthesized clip
 constexpr double kDt = 1.0 / kRate;  // seconds per sample
 constexpr double kPi = 3.14159265358979323846;
 
@@ -23,13 +23,19 @@ struct Stereo {
     size_t size() const { return l.size(); }
 };
 
-inline float dbToGain(float db) { return std::pow(10.f, db / 20.f); }
-inline float midiHz(float note) { return 440.f * std::pow(2.f, (note - 69.f) / 12.f); }
-inline size_t samples(double seconds) { return size_t(std::lround(seconds * kRate)); }
+inline float dbToGain(float db) {
+    return std::pow(10.f, db / 20.f);
+}
+inline float midiHz(float note) {
+    return 440.f * std::pow(2.f, (note - 69.f) / 12.f);
+}
+inline size_t samples(double seconds) {
+    return size_t(std::lround(seconds * kRate));
+}
 
 // xorshift64*: the same sequence on every platform for a given seed.
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 1) {}
     uint64_t next() {
         s_ ^= s_ >> 12;
@@ -46,7 +52,7 @@ public:
         return float((s - 2.0) * 1.7320508);
     }
 
-private:
+  private:
     uint64_t s_;
 };
 
@@ -78,7 +84,8 @@ struct Biquad {
         return make(al, 0, -al, 1 + al, -2 * c, 1 - al);
     }
     static Biquad peaking(double hz, double q, double db) {
-        double A = std::pow(10.0, db / 40), w = 2 * kPi * hz / kRate, c = std::cos(w), al = std::sin(w) / (2 * q);
+        double A = std::pow(10.0, db / 40), w = 2 * kPi * hz / kRate, c = std::cos(w),
+               al = std::sin(w) / (2 * q);
         return make(1 + al * A, -2 * c, 1 - al * A, 1 + al / A, -2 * c, 1 - al / A);
     }
     // Keeps the state, changes the response (for swept filters).
@@ -116,8 +123,10 @@ inline double floorFast(double x) {
 // sin(2 pi cycles), fast: a folded 9th-order polynomial, error below 2e-5.
 inline float sinCycles(double cycles) {
     float y = float(cycles - floorFast(cycles));  // [0, 1)
-    if (y > 0.75f) y -= 1.f;
-    else if (y > 0.25f) y = 0.5f - y;  // now in [-0.25, 0.25]
+    if (y > 0.75f)
+        y -= 1.f;
+    else if (y > 0.25f)
+        y = 0.5f - y;  // now in [-0.25, 0.25]
     const float z = y * 6.28318531f, z2 = z * z;
     return z * (1.f + z2 * (-1.f / 6 + z2 * (1.f / 120 + z2 * (-1.f / 5040 + z2 * (1.f / 362880)))));
 }
@@ -154,9 +163,11 @@ struct Gate {
 
 // The same shape stepped sample by sample, without divisions.
 class GateRun {
-public:
+  public:
     explicit GateRun(const Gate& g)
-        : attackN_(std::max(1.0, g.attack * kRate)), heldN_(g.held * kRate), releaseInv_(1.0 / std::max(1.0, g.release * kRate)) {}
+        : attackN_(std::max(1.0, g.attack * kRate)),
+          heldN_(g.held * kRate),
+          releaseInv_(1.0 / std::max(1.0, g.release * kRate)) {}
     float operator()() {
         double i = n_;
         n_ += 1.0;
@@ -165,7 +176,7 @@ public:
         return a * std::max(0.f, 1.f - float((i - heldN_) * releaseInv_));
     }
 
-private:
+  private:
     double attackN_, heldN_, releaseInv_, n_ = 0;
 };
 
@@ -212,11 +223,14 @@ struct QuadOsc {
 // sin and cos of a small angle (|x| < 2.5 rad), by their Taylor series.
 inline float sinSmall(float x) {
     const float x2 = x * x;
-    return x * (1.f + x2 * (-1.f / 6 + x2 * (1.f / 120 + x2 * (-1.f / 5040 + x2 * (1.f / 362880 - x2 / 39916800.f)))));
+    return x * (1.f + x2 * (-1.f / 6 +
+                            x2 * (1.f / 120 + x2 * (-1.f / 5040 + x2 * (1.f / 362880 - x2 / 39916800.f)))));
 }
 inline float cosSmall(float x) {
     const float x2 = x * x;
-    return 1.f + x2 * (-0.5f + x2 * (1.f / 24 + x2 * (-1.f / 720 + x2 * (1.f / 40320 + x2 * (-1.f / 3628800 + x2 / 479001600.f)))));
+    return 1.f +
+           x2 * (-0.5f + x2 * (1.f / 24 + x2 * (-1.f / 720 + x2 * (1.f / 40320 + x2 * (-1.f / 3628800 +
+                                                                                       x2 / 479001600.f)))));
 }
 
 // Correction that removes the aliasing step of a naive saw or square edge.
@@ -310,14 +324,18 @@ inline float peak(const Mono& x) {
     for (float v : x) p = std::max(p, std::abs(v));
     return p;
 }
-inline float peak(const Stereo& x) { return std::max(peak(x.l), peak(x.r)); }
+inline float peak(const Stereo& x) {
+    return std::max(peak(x.l), peak(x.r));
+}
 
 inline double rms(const Mono& x) {
     double s = 0;
     for (float v : x) s += double(v) * v;
     return x.empty() ? 0.0 : std::sqrt(s / double(x.size()));
 }
-inline double rms(const Stereo& x) { return std::sqrt((rms(x.l) * rms(x.l) + rms(x.r) * rms(x.r)) / 2); }
+inline double rms(const Stereo& x) {
+    return std::sqrt((rms(x.l) * rms(x.l) + rms(x.r) * rms(x.r)) / 2);
+}
 
 inline void scale(Mono& x, float g) {
     for (auto& v : x) v *= g;
@@ -343,7 +361,9 @@ inline std::vector<float> interleave(const Stereo& s) {
 }
 
 // Gentle saturation: linear near zero, never beyond +-1.
-inline float softClip(float x) { return fastTanh(x); }
+inline float softClip(float x) {
+    return fastTanh(x);
+}
 
 // Linear fade-in and fade-out over the given lengths (one-shot clips only).
 inline void fadeEdges(Mono& x, double inSec, double outSec) {
@@ -355,15 +375,17 @@ inline void fadeEdges(Mono& x, double inSec, double outSec) {
 // Removes DC and sub-audio drift (a 20 Hz high-pass).
 inline void removeDc(Mono& x, bool loop) {
     auto hp = Biquad::highpass(20.0);
-    if (loop) filterLoop(x, hp, samples(1.0));
-    else filter(x, hp);
+    if (loop)
+        filterLoop(x, hp, samples(1.0));
+    else
+        filter(x, hp);
 }
 
 // A stereo reverb: an eight-line feedback delay network with a Hadamard mixing matrix,
 // damped lines (highs die first) and a diffused input. On a loop the tail wraps round,
 // so the reverberated loop stays seamless.
 class Reverb {
-public:
+  public:
     // rt60: seconds for the tail to fall by 60 dB; damping in [0, 1), higher is darker.
     explicit Reverb(float rt60 = 1.6f, float damping = 0.35f) : damp_(damping) {
         static constexpr std::array<int, kLines> kLen = {1021, 1277, 1493, 1741, 1931, 2203, 2441, 2693};
@@ -387,7 +409,7 @@ public:
         process(x, 0, n, send, wet);
     }
 
-private:
+  private:
     static constexpr int kLines = 8;
     static constexpr size_t kSize = 4096, kMask = kSize - 1;  // longer than every line
     static constexpr size_t kDiffuseSize = 512, kDiffuseMask = kDiffuseSize - 1;

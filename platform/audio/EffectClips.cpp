@@ -67,7 +67,8 @@ AudioClipPtr synthHit() {
         auto bp = Biquad::bandpass(rng.range(2500.f, 6000.f), 4.0);
         Decay e(0.002);
         for (auto& v : tick) v = bp(rng.bipolar()) * e() * 4.f;
-        mixInto(out, tick, long(samples(when)), rng.range(0.05f, 0.15f) * float(std::exp(-(when - 0.18) / 0.3)), false);
+        mixInto(out, tick, long(samples(when)),
+                rng.range(0.05f, 0.15f) * float(std::exp(-(when - 0.18) / 0.3)), false);
     }
     removeDc(out, false);
     normalizePeak(out, 0.f);
@@ -122,15 +123,21 @@ AudioClipPtr synthLevelComplete() {
         double len;
         float vel;
         float pan;
-    } bells[] = {{0.00, 67, 0.10, 0.7f, -0.3f}, {0.10, 72, 0.10, 0.75f, -0.1f}, {0.20, 76, 0.10, 0.8f, 0.1f},
-                 {0.30, 79, 0.12, 0.85f, 0.3f}, {0.45, 84, 0.8, 1.0f, 0.0f}};
-    for (const auto& b : bells) mixInto(s, bell(midiHz(float(b.note)), b.len, b.vel), long(samples(b.at)), 0.5f, b.pan, false);
-    for (int n : {60, 64, 67, 72}) mixInto(s, electricPiano(midiHz(float(n)), 0.9, 0.6f), long(samples(0.45)), 0.22f, 0.f, false);
+    } bells[] = {{0.00, 67, 0.10, 0.7f, -0.3f},
+                 {0.10, 72, 0.10, 0.75f, -0.1f},
+                 {0.20, 76, 0.10, 0.8f, 0.1f},
+                 {0.30, 79, 0.12, 0.85f, 0.3f},
+                 {0.45, 84, 0.8, 1.0f, 0.0f}};
+    for (const auto& b : bells)
+        mixInto(s, bell(midiHz(float(b.note)), b.len, b.vel), long(samples(b.at)), 0.5f, b.pan, false);
+    for (int n : {60, 64, 67, 72})
+        mixInto(s, electricPiano(midiHz(float(n)), 0.9, 0.6f), long(samples(0.45)), 0.22f, 0.f, false);
     mixInto(s, bass(midiHz(48), 0.8, 0.8f), long(samples(0.45)), 0.35f, 0.f, false);
     // Sparkle: a fast, quiet run up the pentatonic scale.
     int k = 0;
     for (int n : {88, 91, 93, 96, 98, 100}) {
-        mixInto(s, bell(midiHz(float(n)), 0.05, 0.3f), long(samples(0.55 + 0.045 * k)), 0.18f, k % 2 ? 0.5f : -0.5f, false);
+        mixInto(s, bell(midiHz(float(n)), 0.05, 0.3f), long(samples(0.55 + 0.045 * k)), 0.18f,
+                k % 2 ? 0.5f : -0.5f, false);
         ++k;
     }
     finishStereo(s, 1.6f, 0.6f, 0.25f, -3.f);
@@ -150,15 +157,21 @@ AudioClipPtr synthFanfare() {
                 {0.45, 72, 0.38, 0.95f}, {0.90, 76, 0.12, 0.85f}, {1.05, 79, 1.35, 1.0f}};
     uint64_t seed = 1;
     for (const auto& n : lead) {
-        mixInto(s, brass(midiHz(float(n.note)), n.len, n.vel, seed++), long(samples(n.at)), 0.45f, 0.15f, false);
+        mixInto(s, brass(midiHz(float(n.note)), n.len, n.vel, seed++), long(samples(n.at)), 0.45f, 0.15f,
+                false);
         // A third below, as a second trumpet.
         int harmony = n.note == 67 ? 64 : n.note == 72 ? 67 : n.note == 76 ? 72 : 76;
-        mixInto(s, brass(midiHz(float(harmony)), n.len, n.vel * 0.8f, seed++), long(samples(n.at)), 0.3f, -0.25f, false);
+        mixInto(s, brass(midiHz(float(harmony)), n.len, n.vel * 0.8f, seed++), long(samples(n.at)), 0.3f,
+                -0.25f, false);
     }
     // Horns and trombones hold the chord.
-    for (int n : {48, 55, 60, 64}) mixInto(s, brass(midiHz(float(n)), 1.35, 0.75f, seed++), long(samples(1.05)), 0.22f, n < 58 ? -0.4f : 0.4f, false);
+    for (int n : {48, 55, 60, 64})
+        mixInto(s, brass(midiHz(float(n)), 1.35, 0.75f, seed++), long(samples(1.05)), 0.22f,
+                n < 58 ? -0.4f : 0.4f, false);
     mixInto(s, timpani(midiHz(43), 0.9f, 3), long(samples(0.45)), 0.6f, 0.f, false);
-    for (int r = 0; r < 5; ++r) mixInto(s, timpani(midiHz(43), 0.3f + 0.12f * r, 10 + r), long(samples(0.80 + 0.05 * r)), 0.5f, 0.f, false);
+    for (int r = 0; r < 5; ++r)
+        mixInto(s, timpani(midiHz(43), 0.3f + 0.12f * r, 10 + r), long(samples(0.80 + 0.05 * r)), 0.5f, 0.f,
+                false);
     mixInto(s, timpani(midiHz(36), 1.0f, 20), long(samples(1.05)), 0.7f, 0.f, false);
     mixInto(s, cymbal(0.6f, 2.2, 7), long(samples(1.05)), 0.5f, 0.3f, false);
     mixInto(s, cymbal(0.35f, 2.0, 8), long(samples(1.06)), 0.5f, -0.3f, false);

@@ -16,8 +16,8 @@ using namespace dsp;
 namespace {
 
 struct Event {
-    double pos;    // sample
-    float amp;     // combustion strength (0 for a bare compression)
+    double pos;      // sample
+    float amp;       // combustion strength (0 for a bare compression)
     float compress;  // strength of the compression "chuff" (cranking)
     int cylinder;
 };
@@ -58,11 +58,11 @@ Mono firingPulse(float amp, float compress, float tone, Rng& rng) {
 }
 
 struct EngineDesc {
-    size_t length;                        // samples
+    size_t length;  // samples
     bool loop;
-    std::function<double(double)> rpm;    // crank speed at time t
-    std::function<float(double)> fuel;    // combustion strength at time t, 0 while cranking
-    std::function<float(double)> level;   // overall envelope
+    std::function<double(double)> rpm;   // crank speed at time t
+    std::function<float(double)> fuel;   // combustion strength at time t, 0 while cranking
+    std::function<float(double)> level;  // overall envelope
     uint64_t seed;
 };
 
@@ -84,13 +84,17 @@ Mono renderDiesel(const EngineDesc& d, const std::vector<double>& crank, const s
     auto mechBp = Biquad::bandpass(2600, 0.9);
     auto mechBp2 = Biquad::bandpass(1300, 1.2);
     if (d.loop) {
-        filterLoop(mech, [&](float x) { return mechBp(x) + 0.6f * mechBp2(x); }, samples(0.5));
+        filterLoop(
+            mech, [&](float x) { return mechBp(x) + 0.6f * mechBp2(x); }, samples(0.5));
     } else {
         filter(mech, [&](float x) { return mechBp(x) + 0.6f * mechBp2(x); });
     }
     auto rLp1 = Biquad::lowpass(110, 0.7), rLp2 = Biquad::lowpass(110, 0.7);
-    if (d.loop) filterLoop(rumble, [&](float x) { return rLp2(rLp1(x)); }, samples(0.5));
-    else filter(rumble, [&](float x) { return rLp2(rLp1(x)); });
+    if (d.loop)
+        filterLoop(
+            rumble, [&](float x) { return rLp2(rLp1(x)); }, samples(0.5));
+    else
+        filter(rumble, [&](float x) { return rLp2(rLp1(x)); });
 
     for (size_t i = 0; i < d.length; ++i) {
         const double turns = crank[i];
@@ -112,7 +116,8 @@ Mono renderDiesel(const EngineDesc& d, const std::vector<double>& crank, const s
         if (e.amp <= 0) continue;
         Mono tick(samples(0.002));
         auto hp = Biquad::highpass(3500);
-        for (size_t i = 0; i < tick.size(); ++i) tick[i] = hp(rng.bipolar()) * (1.f - float(i) / float(tick.size()));
+        for (size_t i = 0; i < tick.size(); ++i)
+            tick[i] = hp(rng.bipolar()) * (1.f - float(i) / float(tick.size()));
         mixInto(out, tick, long(std::lround(e.pos - samples(0.003))), 0.05f * e.amp, d.loop);
     }
 
@@ -121,8 +126,10 @@ Mono renderDiesel(const EngineDesc& d, const std::vector<double>& crank, const s
     auto lp1 = Biquad::lowpass(6500, 0.7071), lp2 = Biquad::lowpass(6500, 0.7071);
     auto hp = Biquad::highpass(28, 0.7071);
     auto chain = [&](float x) { return hp(lp2(lp1(eq(x)))); };
-    if (d.loop) filterLoop(out, chain, samples(0.5));
-    else filter(out, chain);
+    if (d.loop)
+        filterLoop(out, chain, samples(0.5));
+    else
+        filter(out, chain);
     for (size_t i = 0; i < d.length; ++i) out[i] *= d.level(double(i) * kDt);
     // Saturation packs the pulses together so the loop stays audible at low volume.
     normalizePeak(out, 0.f);
@@ -217,12 +224,14 @@ AudioClipPtr synthStarter() {
     for (size_t i = 0; i < d.length; ++i) {
         double t = double(i) * kDt;
         double crankHz = rpmAt[i] / 60.0;
-        double engaged = t < catchAt + 0.05 ? smooth(t / 0.04) : std::max(0.0, 1.0 - (t - catchAt - 0.05) / 0.15);
+        double engaged =
+            t < catchAt + 0.05 ? smooth(t / 0.04) : std::max(0.0, 1.0 - (t - catchAt - 0.05) / 0.15);
         if (engaged <= 0) continue;
         // After disengaging the motor freewheels down from its last speed.
         // Gear mesh of the pinion on a 130-tooth flywheel ring.
-        double motorHz = t < catchAt + 0.05 ? crankHz * 130.0
-                                            : 190.0 / 60.0 * 130.0 * (1.0 - 0.5 * (t - catchAt - 0.05) / 0.15);
+        double motorHz = t < catchAt + 0.05
+                             ? crankHz * 130.0
+                             : 190.0 / 60.0 * 130.0 * (1.0 - 0.5 * (t - catchAt - 0.05) / 0.15);
         float w = whineBp(whine(motorHz));
         float b = buzzBp(mr.bipolar()) * (0.6f + 0.4f * sinCycles(hum(motorHz / 10)));
         motor[i] = float(engaged) * (0.55f * w + 0.35f * b);
@@ -233,7 +242,8 @@ AudioClipPtr synthStarter() {
         Phasor a, b;
         auto bp = Biquad::bandpass(2500, 2.0);
         for (size_t i = 0; i < clack.size(); ++i)
-            clack[i] = 0.9f * bp(mr.bipolar()) * e1() + 0.5f * sinCycles(a(95)) * e2() + 0.25f * sinCycles(b(730)) * e2();
+            clack[i] = 0.9f * bp(mr.bipolar()) * e1() + 0.5f * sinCycles(a(95)) * e2() +
+                       0.25f * sinCycles(b(730)) * e2();
     }
     mixInto(motor, clack, 0, 1.f, false);
     normalizePeak(motor, -3.f);

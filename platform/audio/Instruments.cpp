@@ -52,8 +52,8 @@ Mono bell(float hz, double seconds, float vel) {
         o4(std::min(hz * kRatio[4], 16000.0));
     Decay d0(kTau[0]), d1(kTau[1]), d2(kTau[2]), d3(kTau[3]), d4(kTau[4]);
     for (auto& v : out) {
-        float x = kGain[0] * d0() * o0() + kGain[1] * d1() * o1() + kGain[2] * d2() * o2() + kGain[3] * d3() * o3() +
-                  kGain[4] * d4() * o4();
+        float x = kGain[0] * d0() * o0() + kGain[1] * d1() * o1() + kGain[2] * d2() * o2() +
+                  kGain[3] * d3() * o3() + kGain[4] * d4() * o4();
         v = x * gate() * vel * 0.55f;
     }
     return out;
@@ -147,7 +147,7 @@ Mono brass(float hz, double seconds, float vel, uint64_t seed) {
         double vib = t > 0.3 ? 1.0 + 0.005 * sinCycles(vibPh(5.3)) : 1.0;
         double f = hz * vib;
         float x = (a(f * 0.9977) + b(f * 1.0023) + 0.5f * c(f * 0.5)) * 0.4f;
-        double env = t < 0.035 ? t / 0.035
+        double env = t < 0.035     ? t / 0.035
                      : t < seconds ? 0.85 + 0.15 * std::exp(-(t - 0.035) / 0.1)
                                    : 0.85 * std::max(0.0, 1.0 - (t - seconds) / release);
         out[i] = lp(x) * float(env) * vel;

@@ -9,11 +9,11 @@
 
 namespace bp::dsp {
 
-Mono electricPiano(float hz, double seconds, float vel);  // FM tine piano, chords
-Mono vibraphone(float hz, double seconds, float vel);     // soft bars with motor tremolo
-Mono bell(float hz, double seconds, float vel);           // bright inharmonic bell, jingles
+Mono electricPiano(float hz, double seconds, float vel);         // FM tine piano, chords
+Mono vibraphone(float hz, double seconds, float vel);            // soft bars with motor tremolo
+Mono bell(float hz, double seconds, float vel);                  // bright inharmonic bell, jingles
 Mono pluck(float hz, double seconds, float vel, uint64_t seed);  // plucked string (Karplus-Strong)
-Mono softLead(float hz, double seconds, float vel);        // filtered pulse with late vibrato
+Mono softLead(float hz, double seconds, float vel);              // filtered pulse with late vibrato
 Mono bass(float hz, double seconds, float vel);
 Mono brass(float hz, double seconds, float vel, uint64_t seed);
 Mono pad(float hz, double seconds, float vel);

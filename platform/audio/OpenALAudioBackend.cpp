@@ -96,7 +96,8 @@ struct OpenALAudioBackend::Impl {
                          ALsizei(pcm.size() * sizeof(int16_t)), clip->sampleRate());
         }
         if (ALenum err = alGetError(); err != AL_NO_ERROR) {
-            logError("audio: could not upload clip '%s' (OpenAL error 0x%x)", clip->name().c_str(), unsigned(err));
+            logError("audio: could not upload clip '%s' (OpenAL error 0x%x)", clip->name().c_str(),
+                     unsigned(err));
             alDeleteBuffers(1, &buf);
             return 0;
         }
@@ -171,9 +172,11 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::openLoopback(int sampleR
         logWarn("audio: OpenAL has no loopback device (ALC_SOFT_loopback missing)");
         return nullptr;
     }
-    auto openLb = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openLb = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto impl = std::make_unique<Impl>();
-    impl->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    impl->renderSamples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!openLb || !impl->renderSamples) {
         logWarn("audio: OpenAL loopback entry points not found");
         return nullptr;
@@ -183,8 +186,14 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::openLoopback(int sampleR
         logWarn("audio: the OpenAL loopback device did not open");
         return nullptr;
     }
-    std::vector<ALCint> attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY,            sampleRate,      ALC_HRTF_SOFT,        ALC_FALSE};
+    std::vector<ALCint> attrs = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 sampleRate,
+                                 ALC_HRTF_SOFT,
+                                 ALC_FALSE};
     // Measurements want the mixer's sum, not a limiter's idea of it.
     if (alcIsExtensionPresent(impl->device, "ALC_SOFT_output_limiter")) {
         attrs.push_back(ALC_OUTPUT_LIMITER_SOFT);
@@ -218,18 +227,20 @@ void OpenALAudioBackend::setup(int voices) {
         for (ALint i = 0; getStringi && i < count; ++i) {
             const char* n = getStringi(AL_RESAMPLER_NAME_SOFT, i);
             std::string nm = n ? n : "";
-            int score = nm.find("24") != std::string::npos   ? 3
-                        : nm.find("12") != std::string::npos ? 2
+            int score = nm.find("24") != std::string::npos                                             ? 3
+                        : nm.find("12") != std::string::npos                                           ? 2
                         : nm.find("Sinc") != std::string::npos || nm.find("sinc") != std::string::npos ? 1
-                                                                                                           : 0;
+                                                                                                       : 0;
             if (score > bestScore) {
                 bestScore = score;
                 best = i;
                 resampler_ = nm;
             }
         }
-        if (bestScore > 0) impl_->resamplerIndex = best;
-        else resampler_.clear();
+        if (bestScore > 0)
+            impl_->resamplerIndex = best;
+        else
+            resampler_.clear();
     }
 
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
@@ -245,10 +256,13 @@ void OpenALAudioBackend::setup(int voices) {
         impl_->slots.push_back({src, false, nullptr});
     }
     logInfo("audio: OpenAL %s '%s' at %d Hz, %zu voices, resampler '%s'", loopback_ ? "loopback" : "device",
-            deviceName_.c_str(), outputRate_, impl_->slots.size(), resampler_.empty() ? "default" : resampler_.c_str());
+            deviceName_.c_str(), outputRate_, impl_->slots.size(),
+            resampler_.empty() ? "default" : resampler_.c_str());
 }
 
-int OpenALAudioBackend::voiceCapacity() const { return int(impl_->slots.size()); }
+int OpenALAudioBackend::voiceCapacity() const {
+    return int(impl_->slots.size());
+}
 
 AudioBackend::Voice OpenALAudioBackend::acquire() {
     for (size_t i = 0; i < impl_->slots.size(); ++i) {
@@ -275,7 +289,8 @@ void OpenALAudioBackend::release(Voice v) {
     }
 }
 
-void OpenALAudioBackend::start(Voice v, const AudioClipPtr& clip, double offsetSeconds, const VoiceParams& p) {
+void OpenALAudioBackend::start(Voice v, const AudioClipPtr& clip, double offsetSeconds,
+                               const VoiceParams& p) {
     Impl::Slot* s = impl_->slot(v);
     if (!s || !clip) return;
     makeCurrent();
@@ -334,6 +349,8 @@ bool OpenALAudioBackend::render(float* out, int frames) {
     return true;
 }
 
-size_t OpenALAudioBackend::cachedBuffers() const { return impl_->buffers.size(); }
+size_t OpenALAudioBackend::cachedBuffers() const {
+    return impl_->buffers.size();
+}
 
 }  // namespace bp

@@ -11,7 +11,7 @@
 namespace bp {
 
 class OpenALAudioBackend final : public AudioBackend {
-public:
+  public:
     // The default output device; null (with a log line) when none opens.
     static std::unique_ptr<OpenALAudioBackend> openDevice(int voices);
     // A device that renders only when asked, as interleaved stereo float at `sampleRate` Hz.
@@ -37,7 +37,7 @@ public:
     // Clip buffers currently uploaded (cached until their clip is gone).
     size_t cachedBuffers() const;
 
-private:
+  private:
     struct Impl;
     explicit OpenALAudioBackend(std::unique_ptr<Impl> impl, bool loopback);
     void makeCurrent() const;

@@ -24,7 +24,8 @@ void SilentAudioBackend::release(Voice v) {
     if (Slot* s = slot(v)) *s = Slot{};
 }
 
-void SilentAudioBackend::start(Voice v, const AudioClipPtr& clip, double offsetSeconds, const VoiceParams& p) {
+void SilentAudioBackend::start(Voice v, const AudioClipPtr& clip, double offsetSeconds,
+                               const VoiceParams& p) {
     if (Slot* s = slot(v)) {
         s->clip = clip;
         s->params = p;

@@ -11,7 +11,7 @@
 namespace bp {
 
 class SilentAudioBackend final : public AudioBackend {
-public:
+  public:
     explicit SilentAudioBackend(int voices = 48);
 
     const char* name() const override { return "silent"; }
@@ -38,7 +38,7 @@ public:
     const ListenerParams& listener() const { return listener_; }
     int startsSoFar() const { return starts_; }
 
-private:
+  private:
     struct Slot {
         bool used = false;
         AudioClipPtr clip;

@@ -50,6 +50,8 @@ void FollowCamera::LateUpdate() {
     place();
 }
 
-void FollowCamera::remapRefs(const CloneMap& map) { map.apply(target); }
+void FollowCamera::remapRefs(const CloneMap& map) {
+    map.apply(target);
+}
 
 }  // namespace bp

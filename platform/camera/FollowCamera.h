@@ -14,19 +14,19 @@ namespace bp {
 
 class FollowCamera : public Component {
     BP_COMPONENT(FollowCamera)
-public:
+  public:
     Ref<GameObject> target;
     // Fraction of the remaining heading error closed per second (exponentially): 0 never
     // turns, 1 closes ~63% per second. The game uses 0.25 normally and 1.0 briefly.
     float turnSpeed = 1.f;
-    float distance = 12.f;       // metres behind the pivot
-    float height = 5.f;          // metres above the pivot
+    float distance = 12.f;              // metres behind the pivot
+    float height = 5.f;                 // metres above the pivot
     Vec3 lookAtOffset{0.f, 1.5f, 0.f};  // metres, x right / y up / z ahead in the heading frame
-    float followSpeed = 8.f;     // per second: how fast the pivot closes on the target's position
+    float followSpeed = 8.f;            // per second: how fast the pivot closes on the target's position
 
     // Jumps to the resting pose behind the current target.
     void snap();
-    float yaw() const { return yaw_; }          // degrees, the rig's heading
+    float yaw() const { return yaw_; }  // degrees, the rig's heading
     Vec3 pivot() const { return pivot_; }
 
     void LateUpdate() override;
@@ -36,7 +36,7 @@ public:
     // points straight up or down.
     static float headingOf(const Transform& t, float fallback);
 
-private:
+  private:
     void place();
     bool placed_ = false;
     float yaw_ = 0.f;

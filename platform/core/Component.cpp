@@ -8,12 +8,22 @@ namespace bp {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-World& Component::world() const { return owner_->world(); }
-const std::string& Component::name() const { return owner_->name; }
-const std::string& Component::tag() const { return owner_->tag; }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+World& Component::world() const {
+    return owner_->world();
+}
+const std::string& Component::name() const {
+    return owner_->name;
+}
+const std::string& Component::tag() const {
+    return owner_->tag;
+}
 
-bool Component::callOp(std::string_view, const OpArg&) { return false; }
+bool Component::callOp(std::string_view, const OpArg&) {
+    return false;
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -25,11 +35,23 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && !destroyQueued_ && owner_->activeInHierarchy();
 }
 
-void Component::Invoke(std::string_view op, float delaySeconds) { world().invoke(*this, op, delaySeconds); }
-void Component::CancelInvoke(std::string_view op) { world().cancelInvoke(*this, op); }
-void Component::CancelInvoke() { world().cancelInvoke(*this, {}); }
-bool Component::IsInvoking(std::string_view op) const { return world().isInvoking(*this, op); }
-void Component::StartCoroutine(Routine routine) { world().startRoutine(*this, std::move(routine)); }
-void Component::StopAllCoroutines() { world().stopRoutines(*this); }
+void Component::Invoke(std::string_view op, float delaySeconds) {
+    world().invoke(*this, op, delaySeconds);
+}
+void Component::CancelInvoke(std::string_view op) {
+    world().cancelInvoke(*this, op);
+}
+void Component::CancelInvoke() {
+    world().cancelInvoke(*this, {});
+}
+bool Component::IsInvoking(std::string_view op) const {
+    return world().isInvoking(*this, op);
+}
+void Component::StartCoroutine(Routine routine) {
+    world().startRoutine(*this, std::move(routine));
+}
+void Component::StopAllCoroutines() {
+    world().stopRoutines(*this);
+}
 
 }  // namespace bp

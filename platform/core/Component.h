@@ -28,7 +28,7 @@ struct OpArg {
 };
 
 class Component : public Handled {
-public:
+  public:
     Component() = default;
     // A copy (template instantiation) keeps the settings but none of the lifecycle state.
     Component(const Component& other) : Handled(other), enabled_(other.enabled_) {}
@@ -78,7 +78,7 @@ public:
     void StartCoroutine(Routine routine);
     void StopAllCoroutines();
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;
@@ -109,47 +109,63 @@ bool dispatchOp(T& self, std::string_view name, const OpArg& arg, const OpEntry<
 }  // namespace bp
 
 // Declares the class name and copy support of a component.
-#define BP_COMPONENT(Cls)                                                                           \
-public:                                                                                             \
-    static constexpr const char* kClassName = #Cls;                                                 \
-    const char* className() const override { return #Cls; }                                         \
-    std::unique_ptr<bp::Component> clone() const override { return std::make_unique<Cls>(*this); } \
-                                                                                                    \
-private:
+#define BP_COMPONENT(Cls)                                   \
+  public:                                                   \
+    static constexpr const char* kClassName = #Cls;         \
+    const char* className() const override {                \
+        return #Cls;                                        \
+    }                                                       \
+    std::unique_ptr<bp::Component> clone() const override { \
+        return std::make_unique<Cls>(*this);                \
+    }                                                       \
+                                                            \
+  private:
 
 // For components that own something uncopyable: templates cannot copy them.
-#define BP_COMPONENT_NOCOPY(Cls)                                                  \
-public:                                                                           \
-    static constexpr const char* kClassName = #Cls;                               \
-    const char* className() const override { return #Cls; }                       \
-    std::unique_ptr<bp::Component> clone() const override { return nullptr; }     \
-                                                                                  \
-private:
+#define BP_COMPONENT_NOCOPY(Cls)                            \
+  public:                                                   \
+    static constexpr const char* kClassName = #Cls;         \
+    const char* className() const override {                \
+        return #Cls;                                        \
+    }                                                       \
+    std::unique_ptr<bp::Component> clone() const override { \
+        return nullptr;                                     \
+    }                                                       \
+                                                            \
+  private:
 
 // The operations reachable by name. Usage:
 //   BP_OPS(LevelManager, BP_OP(LevelManager, NextLvlClick), BP_OP_INT(ModeSelection, ClickOnMode))
-#define BP_OPS(Cls, ...)                                                                   \
-public:                                                                                    \
-    static const auto& opTable() {                                                         \
-        static const bp::OpEntry<Cls> table[] = {__VA_ARGS__};                             \
-        return table;                                                                      \
-    }                                                                                      \
-    bool callOp(std::string_view n, const bp::OpArg& a) override {                         \
-        return bp::dispatchOp(*this, n, a, opTable());                                     \
-    }                                                                                      \
-    std::vector<std::string_view> opNames() const override {                               \
-        std::vector<std::string_view> out;                                                 \
-        for (const auto& e : opTable()) out.push_back(e.name);                             \
-        return out;                                                                        \
-    }                                                                                      \
-                                                                                           \
-private:
+#define BP_OPS(Cls, ...)                                           \
+  public:                                                          \
+    static const auto& opTable() {                                 \
+        static const bp::OpEntry<Cls> table[] = {__VA_ARGS__};     \
+        return table;                                              \
+    }                                                              \
+    bool callOp(std::string_view n, const bp::OpArg& a) override { \
+        return bp::dispatchOp(*this, n, a, opTable());             \
+    }                                                              \
+    std::vector<std::string_view> opNames() const override {       \
+        std::vector<std::string_view> out;                         \
+        for (const auto& e : opTable()) out.push_back(e.name);     \
+        return out;                                                \
+    }                                                              \
+                                                                   \
+  private:
 
-#define BP_OP(Cls, Name) \
-    bp::OpEntry<Cls> { #Name, [](Cls& c, const bp::OpArg&) { c.Name(); } }
-#define BP_OP_INT(Cls, Name) \
-    bp::OpEntry<Cls> { #Name, [](Cls& c, const bp::OpArg& a) { c.Name(a.i); } }
-#define BP_OP_FLOAT(Cls, Name) \
-    bp::OpEntry<Cls> { #Name, [](Cls& c, const bp::OpArg& a) { c.Name(a.f); } }
-#define BP_OP_BOOL(Cls, Name) \
-    bp::OpEntry<Cls> { #Name, [](Cls& c, const bp::OpArg& a) { c.Name(a.i != 0); } }
+#define BP_OP(Cls, Name)                                   \
+    bp::OpEntry<Cls> {                                     \
+#Name, [](Cls & c, const bp::OpArg&) { c.Name(); } \
+    }
+#define BP_OP_INT(Cls, Name)                                    \
+    bp::OpEntry<Cls> {                                          \
+#Name, [](Cls & c, const bp::OpArg& a) { c.Name(a.i); } \
+    }
+#define BP_OP_FLOAT(Cls, Name)                                  \
+    bp::OpEntry<Cls> {                                          \
+#Name, [](Cls & c, const bp::OpArg& a) { c.Name(a.f); } \
+    }
+#define BP_OP_BOOL(Cls, Name)                                        \
+    bp::OpEntry<Cls> {                                               \
+#Name, [](Cls & c, const bp::OpArg& a) { c.Name(a.i != 0); } \
+    }

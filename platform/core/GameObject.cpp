@@ -28,7 +28,9 @@ void GameObject::setActive(bool on) {
     world_->syncLifecycle(*this);
 }
 
-GameObject* GameObject::parent() const { return parent_ && !parent_->container_ ? parent_ : nullptr; }
+GameObject* GameObject::parent() const {
+    return parent_ && !parent_->container_ ? parent_ : nullptr;
+}
 
 GameObject& GameObject::root() {
     GameObject* o = this;

@@ -18,7 +18,7 @@ namespace bp {
 class World;
 
 class GameObject : public Handled {
-public:
+  public:
     GameObject(World& world, std::string name);
     ~GameObject() override;
     GameObject(const GameObject&) = delete;
@@ -40,7 +40,9 @@ public:
     GameObject* parent() const;
     GameObject& root();
     size_t childCount() const { return children_.size(); }
-    GameObject* child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+    GameObject* child(size_t index) const {
+        return index < children_.size() ? children_[index].get() : nullptr;
+    }
     // Direct child by name, first match.
     GameObject* findChild(std::string_view childName) const;
     // "a/b/c" below this object, each step a direct child.
@@ -99,7 +101,7 @@ public:
     void sendCollisionEnter(GameObject& other);
     void sendTriggerEnter(GameObject& other);
 
-private:
+  private:
     friend class World;
     friend class Component;
     void attach(std::unique_ptr<Component> c);

@@ -7,7 +7,9 @@ HandleTable& HandleTable::get() {
     return table;
 }
 
-HandleTable::HandleTable() { slots_.resize(1); }
+HandleTable::HandleTable() {
+    slots_.resize(1);
+}
 
 HandleId HandleTable::acquire(Handled* target) {
     uint32_t index;

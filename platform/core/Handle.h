@@ -21,7 +21,7 @@ class Handled;
 
 // Process-wide slot table; touched only on the main thread.
 class HandleTable {
-public:
+  public:
     static HandleTable& get();
     HandleId acquire(Handled* target);
     void release(HandleId id);
@@ -32,7 +32,7 @@ public:
     }
     std::size_t liveCount() const { return slots_.size() - 1 - free_.size(); }
 
-private:
+  private:
     HandleTable();
     struct Slot {
         Handled* target = nullptr;
@@ -44,20 +44,20 @@ private:
 
 // Base of everything a Ref can point at. Copying gives the copy its own handle.
 class Handled {
-public:
+  public:
     Handled() : id_(HandleTable::get().acquire(this)) {}
     Handled(const Handled&) : id_(HandleTable::get().acquire(this)) {}
     Handled& operator=(const Handled&) { return *this; }
     virtual ~Handled() { HandleTable::get().release(id_); }
     HandleId handleId() const { return id_; }
 
-private:
+  private:
     HandleId id_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : id_(target ? static_cast<const Handled*>(target)->handleId() : HandleId{}) {}
@@ -90,7 +90,7 @@ public:
         return r;
     }
 
-private:
+  private:
     HandleId id_;
 };
 

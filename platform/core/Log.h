@@ -16,7 +16,7 @@ namespace bp {
 enum class LogLevel { Info, Warning, Error };
 
 class Log {
-public:
+  public:
     static Log& get();
 
     void write(LogLevel level, std::string_view text);
@@ -40,7 +40,7 @@ public:
     std::vector<std::string> peekRecent() const;
     void clearRecent();
 
-private:
+  private:
     Log() = default;
     mutable std::mutex mutex_;
     bool enabled_ = true;

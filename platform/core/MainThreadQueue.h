@@ -9,7 +9,7 @@
 namespace bp {
 
 class MainThreadQueue {
-public:
+  public:
     void post(std::function<void()> fn) {
         std::lock_guard lock(mutex_);
         pending_.push_back(std::move(fn));
@@ -29,7 +29,7 @@ public:
         return pending_.size();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
 };

@@ -63,7 +63,9 @@ float AngleBetween(const Quat& a, const Quat& b) {
     return 2.f * std::acos(d) * kRad2Deg;
 }
 
-Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    return glm::slerp(a, b, Clamp01(t));
+}
 
 Quat RotateTowards(const Quat& a, const Quat& b, float maxDegrees) {
     float angle = AngleBetween(a, b);

@@ -16,7 +16,7 @@ namespace bp {
 
 template <class... Args>
 class Notification {
-public:
+  public:
     using Fn = std::function<void(Args...)>;
 
     void add(const void* owner, std::string_view binding, Fn fn) {
@@ -60,7 +60,7 @@ public:
         entries_.clear();
     }
 
-private:
+  private:
     struct Entry {
         const void* owner;
         std::string binding;

@@ -20,10 +20,12 @@ struct WaitRequest {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitRequest wait;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -47,7 +49,7 @@ public:
     }
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     Handle h_;
 };
 

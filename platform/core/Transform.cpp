@@ -48,7 +48,9 @@ Vec3 Transform::lossyScale() const {
     return p ? p->lossyScale() * localScale : localScale;
 }
 
-Vec3 Transform::transformPoint(const Vec3& local) const { return Vec3(worldMatrix() * Vec4(local, 1.f)); }
+Vec3 Transform::transformPoint(const Vec3& local) const {
+    return Vec3(worldMatrix() * Vec4(local, 1.f));
+}
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
     return Vec3(glm::inverse(worldMatrix()) * Vec4(world, 1.f));

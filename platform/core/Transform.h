@@ -10,7 +10,7 @@ namespace bp {
 class GameObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     Vec3 localPosition{0.f};
@@ -51,7 +51,7 @@ public:
     void rotateLocal(const Vec3& eulerDeg) { localRotation = localRotation * FromEuler(eulerDeg); }
     void lookAt(const Vec3& worldTarget, const Vec3& up = Vec3(0, 1, 0));
 
-private:
+  private:
     friend class GameObject;
     GameObject* owner_;
 };

@@ -47,9 +47,13 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
     return ref;
 }
 
-GameObject& World::createTemplate(std::string name) { return createObject(std::move(name), templateRoot_.get()); }
+GameObject& World::createTemplate(std::string name) {
+    return createObject(std::move(name), templateRoot_.get());
+}
 
-GameObject* World::findTemplate(std::string_view name) const { return templateRoot_->findChild(name); }
+GameObject* World::findTemplate(std::string_view name) const {
+    return templateRoot_->findChild(name);
+}
 
 std::unique_ptr<GameObject> World::cloneTree(const GameObject& src, GameObject* parent, CloneMap& map) {
     auto obj = std::make_unique<GameObject>(*this, src.name);
@@ -103,7 +107,9 @@ void World::destroy(Component& component) {
     pendingComponentDestroy_.push_back(Ref<Component>(&component));
 }
 
-void World::dontDestroyOnLoad(GameObject& object) { pendingKeep_.push_back(Ref<GameObject>(&object.root())); }
+void World::dontDestroyOnLoad(GameObject& object) {
+    pendingKeep_.push_back(Ref<GameObject>(&object.root()));
+}
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -230,7 +236,9 @@ void World::frame(float deltaSeconds) {
     for (auto* s : systems_) s->endFrame(*this);
 }
 
-void World::removeSystem(EngineSystem* system) { std::erase(systems_, system); }
+void World::removeSystem(EngineSystem* system) {
+    std::erase(systems_, system);
+}
 
 // ---------------------------------------------------------------- end of frame
 
@@ -320,7 +328,9 @@ void World::destroyComponentNow(Component& c) {
 
 // ---------------------------------------------------------------- scenes
 
-void World::registerScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+void World::registerScene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
 
 void World::loadScene(std::string_view name) {
     if (!hasScene(name)) {
@@ -408,7 +418,8 @@ GameObject* World::find(std::string_view pathOrName) const {
         std::string_view head = pathOrName.substr(0, slash);
         for (GameObject* r : roots()) {
             if (r->name != head || !r->activeInHierarchy()) continue;
-            if (GameObject* o = r->findPath(pathOrName.substr(slash + 1)); o && o->activeInHierarchy()) return o;
+            if (GameObject* o = r->findPath(pathOrName.substr(slash + 1)); o && o->activeInHierarchy())
+                return o;
         }
         return nullptr;
     }
@@ -439,7 +450,8 @@ Component* World::findComponentByClass(std::string_view className, bool includeI
 // ---------------------------------------------------------------- delayed calls
 
 void World::invoke(Component& target, std::string_view op, float delay) {
-    delayed_.push_back({Ref<Component>(&target), std::string(op), time_.time + std::max(0.f, delay), ++delayedSeq_});
+    delayed_.push_back(
+        {Ref<Component>(&target), std::string(op), time_.time + std::max(0.f, delay), ++delayedSeq_});
 }
 
 void World::cancelInvoke(const Component& target, std::string_view op) {
@@ -460,7 +472,8 @@ void World::runDelayedCalls() {
     for (auto& d : delayed_)
         if (d.due <= time_.time + 1e-9) due.push_back(d);
     if (due.empty()) return;
-    std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    std::sort(due.begin(), due.end(),
+              [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
     for (auto& d : due) {
         // A call cancelled by an earlier one in this pass must not run.
         auto it = std::find_if(delayed_.begin(), delayed_.end(), [&](auto& x) { return x.seq == d.seq; });
@@ -468,7 +481,8 @@ void World::runDelayedCalls() {
         delayed_.erase(it);
         Component* c = d.target.get();
         if (!c || c->destroyQueued_) continue;
-        if (!c->callOp(d.op, {})) logError("delayed call: %s has no operation '%s'", c->className(), d.op.c_str());
+        if (!c->callOp(d.op, {}))
+            logError("delayed call: %s has no operation '%s'", c->className(), d.op.c_str());
     }
 }
 
@@ -514,9 +528,15 @@ void World::runRoutines() {
         }
         bool due = false;
         switch (r.kind) {
-            case WaitKind::NextFrame: due = r.resumedFrame < time_.frameCount; break;
-            case WaitKind::GameSeconds: due = time_.time + 1e-9 >= r.due; break;
-            case WaitKind::RealSeconds: due = time_.unscaledTime + 1e-9 >= r.due; break;
+            case WaitKind::NextFrame:
+                due = r.resumedFrame < time_.frameCount;
+                break;
+            case WaitKind::GameSeconds:
+                due = time_.time + 1e-9 >= r.due;
+                break;
+            case WaitKind::RealSeconds:
+                due = time_.unscaledTime + 1e-9 >= r.due;
+                break;
         }
         if (!due) {
             keep.push_back(r);

@@ -21,20 +21,20 @@ namespace bp {
 
 // A subsystem that runs at fixed points of the frame (physics, input, UI, audio, render, prefs).
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
-    virtual void frameBegin(World&) {}           // after the main-thread queue, before any step
-    virtual void fixedStep(World&, float) {}     // after components' FixedUpdate
-    virtual void beforeUpdate(World&) {}         // after the fixed steps (UI pointer events)
-    virtual void afterLateUpdate(World&) {}      // layout, listeners, wheel visuals
+    virtual void frameBegin(World&) {}        // after the main-thread queue, before any step
+    virtual void fixedStep(World&, float) {}  // after components' FixedUpdate
+    virtual void beforeUpdate(World&) {}      // after the fixed steps (UI pointer events)
+    virtual void afterLateUpdate(World&) {}   // layout, listeners, wheel visuals
     virtual void render(World&) {}
-    virtual void endFrame(World&) {}             // after the end-of-frame flush (store commit)
-    virtual void sceneUnloading(World&) {}       // before the old scene's objects go
+    virtual void endFrame(World&) {}        // after the end-of-frame flush (store commit)
+    virtual void sceneUnloading(World&) {}  // before the old scene's objects go
 };
 
 // Old-to-new handle map of one template copy.
 class CloneMap {
-public:
+  public:
     void add(HandleId from, HandleId to) { map_[key(from)] = to; }
     // Returns the copy of `r` when it aimed into the copied tree, else `r` unchanged.
     template <class T>
@@ -47,7 +47,7 @@ public:
         r = remap(r);
     }
 
-private:
+  private:
     static uint64_t key(HandleId id) { return (uint64_t(id.index) << 32) | id.generation; }
     std::unordered_map<uint64_t, HandleId> map_;
 };
@@ -61,7 +61,7 @@ struct AsyncLoad {
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -75,15 +75,16 @@ public:
     GameObject* findTemplate(std::string_view name) const;
     // Deep copy of `original` (components cloned, internal Refs remapped) under `parent`.
     GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
-    void destroy(GameObject& object);            // at the end of the frame
-    void destroy(Component& component);          // at the end of the frame
-    void dontDestroyOnLoad(GameObject& object);  // its root moves to the persistent root at the end of the frame
+    void destroy(GameObject& object);    // at the end of the frame
+    void destroy(Component& component);  // at the end of the frame
+    void dontDestroyOnLoad(
+        GameObject& object);  // its root moves to the persistent root at the end of the frame
 
     // While a BuildScope lives, new components are not woken; when the last scope ends,
     // everything active is woken in hierarchy order. Scene builders run inside one, so
     // fields can be filled before Awake reads them.
     class BuildScope {
-    public:
+      public:
         explicit BuildScope(World& w) : w_(w) { ++w_.buildDepth_; }
         ~BuildScope() {
             if (--w_.buildDepth_ == 0) w_.syncAll();
@@ -91,7 +92,7 @@ public:
         BuildScope(const BuildScope&) = delete;
         BuildScope& operator=(const BuildScope&) = delete;
 
-    private:
+      private:
         World& w_;
     };
     bool building() const { return buildDepth_ > 0; }
@@ -160,7 +161,7 @@ public:
     void syncLifecycle(GameObject& object);
     void flushEndOfFrame();
 
-private:
+  private:
     friend class GameObject;
     struct DelayedCall {
         Ref<Component> target;

@@ -27,7 +27,9 @@ void Input::addBackend(InputBackend* backend) {
         backends_.push_back(backend);
 }
 
-void Input::removeBackend(InputBackend* backend) { std::erase(backends_, backend); }
+void Input::removeBackend(InputBackend* backend) {
+    std::erase(backends_, backend);
+}
 
 void Input::update() {
     InputState& s = state_;

@@ -12,7 +12,7 @@
 namespace bp {
 
 class Input {
-public:
+  public:
     // ---- keyboard
     bool key(Key k) const { return state_.keysHeld.test(index(k)); }
     bool keyDown(Key k) const { return state_.keysPressed.test(index(k)); }  // went down this frame
@@ -54,7 +54,7 @@ public:
     // Assembles the next frame from every backend; the input system calls it at frame begin.
     void update();
 
-private:
+  private:
     static size_t index(Key k) { return static_cast<size_t>(k); }
     InputState state_;
     GamepadMapping mapping_;

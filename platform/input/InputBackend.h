@@ -7,7 +7,7 @@
 namespace bp {
 
 class InputBackend {
-public:
+  public:
     virtual ~InputBackend() = default;
     // Adds what happened since the previous call: keys (held and edges, OR-ed with other
     // backends), touches (appended), wheel, tilt (kept when its source outranks the one

@@ -21,17 +21,17 @@ struct InputState {
     // Live touches in the order they began (per backend); Ended/Canceled ones for one frame.
     std::vector<Touch> touches;
 
-    Vec2 mousePosition{0.f};   // pixels, origin bottom-left; last known
-    float wheel = 0.f;         // wheel notches this frame, + away from the user
+    Vec2 mousePosition{0.f};  // pixels, origin bottom-left; last known
+    float wheel = 0.f;        // wheel notches this frame, + away from the user
     // Change of the distance between two fingers this frame, in pixels, + when they
     // spread: from two real touches, else from the wheel's synthetic pinch.
     float pinchDelta = 0.f;
 
-    Vec3 acceleration{0.f};    // device acceleration in g, screen axes (x right, y up, z out)
+    Vec3 acceleration{0.f};  // device acceleration in g, screen axes (x right, y up, z out)
     TiltSource tiltSource = TiltSource::None;
 
     GamepadState gamepad;
-    int vibrateCount = 0;      // vibrate() calls since the start
+    int vibrateCount = 0;  // vibrate() calls since the start
 };
 
 }  // namespace bp

@@ -9,7 +9,7 @@
 namespace bp {
 
 class InputSystem : public EngineSystem {
-public:
+  public:
     explicit InputSystem(World& world);
     ~InputSystem() override;
     InputSystem(const InputSystem&) = delete;
@@ -21,7 +21,7 @@ public:
 
     void frameBegin(World&) override { input_.update(); }
 
-private:
+  private:
     World& world_;
     Input input_;
 };

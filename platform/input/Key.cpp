@@ -9,12 +9,14 @@ namespace bp {
 namespace {
 
 constexpr std::array<std::string_view, kKeyCount> kNames = {
-    "Unknown", "Up", "Down", "Left", "Right", "Space", "Enter", "Escape", "Backspace", "Tab",
-    "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
-    "U", "V", "W", "X", "Y", "Z",
-    "Num0", "Num1", "Num2", "Num3", "Num4", "Num5", "Num6", "Num7", "Num8", "Num9",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+    "Unknown",   "Up",   "Down",      "Left",       "Right",    "Space",     "Enter",   "Escape",
+    "Backspace", "Tab",  "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt",
+    "A",         "B",    "C",         "D",          "E",        "F",         "G",       "H",
+    "I",         "J",    "K",         "L",          "M",        "N",         "O",       "P",
+    "Q",         "R",    "S",         "T",          "U",        "V",         "W",       "X",
+    "Y",         "Z",    "Num0",      "Num1",       "Num2",     "Num3",      "Num4",    "Num5",
+    "Num6",      "Num7", "Num8",      "Num9",       "F1",       "F2",        "F3",      "F4",
+    "F5",        "F6",   "F7",        "F8",         "F9",       "F10",       "F11",     "F12"};
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

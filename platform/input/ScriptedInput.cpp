@@ -25,7 +25,9 @@ void ScriptedInput::setGamepad(const GamepadState& pad) {
     pad_->connected = true;
 }
 
-void ScriptedInput::clearGamepad() { pad_.reset(); }
+void ScriptedInput::clearGamepad() {
+    pad_.reset();
+}
 
 void ScriptedInput::contribute(InputState& frame) {
     frame.keysHeld |= held_;

@@ -12,7 +12,7 @@
 namespace bp {
 
 class ScriptedInput : public InputBackend {
-public:
+  public:
     // Keys: held state with edges; a press and release before the next frame still
     // reports both edges in that frame.
     void setKey(Key key, bool held);
@@ -40,7 +40,7 @@ public:
     void contribute(InputState& frame) override;
     void vibrate() override { ++vibrations_; }
 
-private:
+  private:
     std::bitset<kKeyCount> held_, pressed_, released_;
     std::optional<Vec3> tilt_;
     TouchTracker touches_;

@@ -17,56 +17,94 @@ Key keyFromScancode(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
         return static_cast<Key>(static_cast<int>(Key::F1) + (sc - SDL_SCANCODE_F1));
     switch (sc) {
-        case SDL_SCANCODE_0: return Key::Num0;
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_RIGHT: return Key::Right;
-        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_0:
+            return Key::Num0;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return Key::Enter;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-        case SDL_SCANCODE_TAB: return Key::Tab;
-        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-        case SDL_SCANCODE_LCTRL: return Key::LeftCtrl;
-        case SDL_SCANCODE_RCTRL: return Key::RightCtrl;
-        case SDL_SCANCODE_LALT: return Key::LeftAlt;
-        case SDL_SCANCODE_RALT: return Key::RightAlt;
-        default: return Key::Unknown;
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Enter;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        case SDL_SCANCODE_LSHIFT:
+            return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return Key::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return Key::LeftCtrl;
+        case SDL_SCANCODE_RCTRL:
+            return Key::RightCtrl;
+        case SDL_SCANCODE_LALT:
+            return Key::LeftAlt;
+        case SDL_SCANCODE_RALT:
+            return Key::RightAlt;
+        default:
+            return Key::Unknown;
     }
 }
 
 int buttonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
-        case SDL_CONTROLLER_BUTTON_A: return int(GamepadButton::A);
-        case SDL_CONTROLLER_BUTTON_B: return int(GamepadButton::B);
-        case SDL_CONTROLLER_BUTTON_X: return int(GamepadButton::X);
-        case SDL_CONTROLLER_BUTTON_Y: return int(GamepadButton::Y);
-        case SDL_CONTROLLER_BUTTON_BACK: return int(GamepadButton::Back);
-        case SDL_CONTROLLER_BUTTON_GUIDE: return int(GamepadButton::Guide);
-        case SDL_CONTROLLER_BUTTON_START: return int(GamepadButton::Start);
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return int(GamepadButton::LeftStick);
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return int(GamepadButton::RightStick);
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return int(GamepadButton::LeftShoulder);
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return int(GamepadButton::RightShoulder);
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return int(GamepadButton::DpadUp);
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return int(GamepadButton::DpadDown);
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return int(GamepadButton::DpadLeft);
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return int(GamepadButton::DpadRight);
-        default: return -1;
+        case SDL_CONTROLLER_BUTTON_A:
+            return int(GamepadButton::A);
+        case SDL_CONTROLLER_BUTTON_B:
+            return int(GamepadButton::B);
+        case SDL_CONTROLLER_BUTTON_X:
+            return int(GamepadButton::X);
+        case SDL_CONTROLLER_BUTTON_Y:
+            return int(GamepadButton::Y);
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return int(GamepadButton::Back);
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return int(GamepadButton::Guide);
+        case SDL_CONTROLLER_BUTTON_START:
+            return int(GamepadButton::Start);
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return int(GamepadButton::LeftStick);
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return int(GamepadButton::RightStick);
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return int(GamepadButton::LeftShoulder);
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return int(GamepadButton::RightShoulder);
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return int(GamepadButton::DpadUp);
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return int(GamepadButton::DpadDown);
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return int(GamepadButton::DpadLeft);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return int(GamepadButton::DpadRight);
+        default:
+            return -1;
     }
 }
 
 // Device axes (SDL: portrait, x right, y up, z out of the screen) to screen axes.
 Vec3 toScreenAxes(Vec3 v) {
-    SDL_DisplayOrientation o = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetDisplayOrientation(0) : SDL_ORIENTATION_UNKNOWN;
+    SDL_DisplayOrientation o =
+        SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetDisplayOrientation(0) : SDL_ORIENTATION_UNKNOWN;
     switch (o) {
-        case SDL_ORIENTATION_LANDSCAPE: return {-v.y, v.x, v.z};  // right side of the device up
-        case SDL_ORIENTATION_LANDSCAPE_FLIPPED: return {v.y, -v.x, v.z};
-        case SDL_ORIENTATION_PORTRAIT_FLIPPED: return {-v.x, -v.y, v.z};
-        default: return v;
+        case SDL_ORIENTATION_LANDSCAPE:
+            return {-v.y, v.x, v.z};  // right side of the device up
+        case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+            return {v.y, -v.x, v.z};
+        case SDL_ORIENTATION_PORTRAIT_FLIPPED:
+            return {-v.x, -v.y, v.z};
+        default:
+            return v;
     }
 }
 
@@ -121,7 +159,9 @@ Vec2 SdlInputBackend::mouseToPixels(float x, float y) const {
     return {x * k.x, pixels_.y - y * k.y};
 }
 
-Vec2 SdlInputBackend::fingerToPixels(float x, float y) const { return {x * pixels_.x, (1.f - y) * pixels_.y}; }
+Vec2 SdlInputBackend::fingerToPixels(float x, float y) const {
+    return {x * pixels_.x, (1.f - y) * pixels_.y};
+}
 
 int SdlInputBackend::touchIdFor(int64_t device, int64_t finger, bool create) {
     for (const Finger& f : fingers_)
@@ -300,8 +340,10 @@ void SdlInputBackend::contribute(InputState& frame) {
         const GamepadMapping& m = opt_.mapping;
         p.connected = true;
         // SDL's stick y grows downwards; ours grows upwards.
-        p.leftStick = Vec2(m.stick(axes_[SDL_CONTROLLER_AXIS_LEFTX]), -m.stick(axes_[SDL_CONTROLLER_AXIS_LEFTY]));
-        p.rightStick = Vec2(m.stick(axes_[SDL_CONTROLLER_AXIS_RIGHTX]), -m.stick(axes_[SDL_CONTROLLER_AXIS_RIGHTY]));
+        p.leftStick =
+            Vec2(m.stick(axes_[SDL_CONTROLLER_AXIS_LEFTX]), -m.stick(axes_[SDL_CONTROLLER_AXIS_LEFTY]));
+        p.rightStick =
+            Vec2(m.stick(axes_[SDL_CONTROLLER_AXIS_RIGHTX]), -m.stick(axes_[SDL_CONTROLLER_AXIS_RIGHTY]));
         p.leftTrigger = m.trigger(axes_[SDL_CONTROLLER_AXIS_TRIGGERLEFT]);
         p.rightTrigger = m.trigger(axes_[SDL_CONTROLLER_AXIS_TRIGGERRIGHT]);
         p.held = padHeld_;

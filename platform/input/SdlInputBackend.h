@@ -27,17 +27,17 @@ namespace bp {
 
 struct SdlInputOptions {
     bool mouseAsTouch = true;
-    float wheelPinchPixels = 24.f;   // finger spread per wheel notch, pixels
-    float pinchHalfSpan = 120.f;     // synthetic fingers start this far either side of the mouse
-    bool openControllers = true;     // open game controllers as they are added
-    bool openAccelerometer = true;   // open the first accelerometer when the sensor subsystem is up
+    float wheelPinchPixels = 24.f;  // finger spread per wheel notch, pixels
+    float pinchHalfSpan = 120.f;    // synthetic fingers start this far either side of the mouse
+    bool openControllers = true;    // open game controllers as they are added
+    bool openAccelerometer = true;  // open the first accelerometer when the sensor subsystem is up
     uint16_t rumbleStrength = 0xC000;
     uint32_t rumbleMs = 300;
     GamepadMapping mapping;
 };
 
 class SdlInputBackend : public InputBackend {
-public:
+  public:
     explicit SdlInputBackend(SdlInputOptions options = {});
     ~SdlInputBackend() override;
     SdlInputBackend(const SdlInputBackend&) = delete;
@@ -58,7 +58,7 @@ public:
     bool hasAccelerometer() const { return sensor_ != nullptr; }
     bool hasController() const { return controller_ != nullptr; }
 
-private:
+  private:
     Vec2 mouseToPixels(float x, float y) const;
     Vec2 fingerToPixels(float x, float y) const;
     void releaseEverything();
@@ -84,7 +84,7 @@ private:
 
     _SDL_GameController* controller_ = nullptr;
     int32_t controllerId_ = -1;
-    bool padEvents_ = false;  // a controller is open, or controller events arrived (tests)
+    bool padEvents_ = false;     // a controller is open, or controller events arrived (tests)
     std::array<int, 6> axes_{};  // SDL axis order: LX, LY, RX, RY, LT, RT
     std::bitset<kGamepadButtonCount> padHeld_, padPressed_, padReleased_;
 

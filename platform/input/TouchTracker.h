@@ -11,7 +11,7 @@
 namespace bp {
 
 class TouchTracker {
-public:
+  public:
     void down(int id, Vec2 position);
     void move(int id, Vec2 position);
     void up(int id, Vec2 position);
@@ -25,7 +25,7 @@ public:
     // Appends this frame's touches and moves the tracker on to the next frame.
     void emit(std::vector<Touch>& out);
 
-private:
+  private:
     struct Track {
         int id;
         Vec2 position, reported, start;

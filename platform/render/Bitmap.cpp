@@ -18,12 +18,17 @@ uint64_t nextId() {
     static std::atomic<uint64_t> counter{1};
     return counter++;
 }
-uint8_t toByte(float v) { return uint8_t(std::lround(Clamp01(v) * 255.f)); }
+uint8_t toByte(float v) {
+    return uint8_t(std::lround(Clamp01(v) * 255.f));
+}
 }  // namespace
 
 Bitmap::Bitmap() : id_(nextId()) {}
 Bitmap::Bitmap(int width, int height, Color fillColor)
-    : w_(width > 0 ? width : 0), h_(height > 0 ? height : 0), px_(size_t(w_) * size_t(h_) * 4), id_(nextId()) {
+    : w_(width > 0 ? width : 0),
+      h_(height > 0 ? height : 0),
+      px_(size_t(w_) * size_t(h_) * 4),
+      id_(nextId()) {
     fill(fillColor);
 }
 Bitmap::Bitmap(const Bitmap& o) : w_(o.w_), h_(o.h_), px_(o.px_), id_(nextId()), version_(1) {}
@@ -34,7 +39,8 @@ Bitmap& Bitmap::operator=(const Bitmap& o) {
     }
     return *this;
 }
-Bitmap::Bitmap(Bitmap&& o) noexcept : w_(o.w_), h_(o.h_), px_(std::move(o.px_)), id_(o.id_), version_(o.version_) {
+Bitmap::Bitmap(Bitmap&& o) noexcept
+    : w_(o.w_), h_(o.h_), px_(std::move(o.px_)), id_(o.id_), version_(o.version_) {
     o.w_ = o.h_ = 0;
     o.id_ = nextId();
 }

@@ -14,7 +14,7 @@
 namespace bp {
 
 class Bitmap {
-public:
+  public:
     Bitmap();
     Bitmap(int width, int height, Color fill = Color(0.f));
     Bitmap(const Bitmap& other);
@@ -48,7 +48,7 @@ public:
     // PNG (or anything stb_image reads) into RGBA8; empty bitmap and an error in the log on failure.
     static Bitmap readFile(const std::string& path);
 
-private:
+  private:
     int w_ = 0, h_ = 0;
     std::vector<uint8_t> px_;
     uint64_t id_;

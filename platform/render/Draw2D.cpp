@@ -28,8 +28,8 @@ void Draw2D::beginBatch(const BitmapPtr& texture) {
     Rect2D clip = clipped ? clips_.back() : Rect2D{};
     if (!batches_.empty()) {
         Batch& b = batches_.back();
-        bool sameClip = b.clipped == clipped &&
-                        (!clipped || (b.clip.x == clip.x && b.clip.y == clip.y && b.clip.w == clip.w && b.clip.h == clip.h));
+        bool sameClip = b.clipped == clipped && (!clipped || (b.clip.x == clip.x && b.clip.y == clip.y &&
+                                                              b.clip.w == clip.w && b.clip.h == clip.h));
         if (sameClip && (b.texture == texture || !texture)) return;
         // An untextured batch can take on the texture of what follows.
         if (sameClip && !b.texture && b.indexCount == 0) {
@@ -50,7 +50,8 @@ void Draw2D::quad(const std::array<Vec2, 4>& pos, const std::array<Vec2, 4>& uv,
     if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
     beginBatch(texture);
     uint32_t base = uint32_t(vertices_.size());
-    for (int i = 0; i < 4; ++i) vertices_.push_back({xf(pos[size_t(i)]), uv[size_t(i)], c, c2, params, float(mode)});
+    for (int i = 0; i < 4; ++i)
+        vertices_.push_back({xf(pos[size_t(i)]), uv[size_t(i)], c, c2, params, float(mode)});
     for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + k);
     batches_.back().indexCount += 6;
 }
@@ -67,11 +68,12 @@ void Draw2D::roundedRect(const Rect2D& r, float radius, Color fill, float border
     // One pixel of margin so the anti-aliased edge is not cut by the quad.
     const float m = 1.f;
     Vec2 c = r.center();
-    std::array<Vec2, 4> pos = {c + Vec2(-hw - m, -hh - m), c + Vec2(-hw - m, hh + m), c + Vec2(hw + m, hh + m),
-                               c + Vec2(hw + m, -hh - m)};
+    std::array<Vec2, 4> pos = {c + Vec2(-hw - m, -hh - m), c + Vec2(-hw - m, hh + m),
+                               c + Vec2(hw + m, hh + m), c + Vec2(hw + m, -hh - m)};
     std::array<Vec2, 4> uv = {Vec2(-hw - m, -hh - m), Vec2(-hw - m, hh + m), Vec2(hw + m, hh + m),
                               Vec2(hw + m, -hh - m)};
-    quad(pos, uv, tint(fill), tint(border), Vec4(hw, hh, radius, std::max(0.f, borderWidth)), kRounded, nullptr);
+    quad(pos, uv, tint(fill), tint(border), Vec4(hw, hh, radius, std::max(0.f, borderWidth)), kRounded,
+         nullptr);
 }
 
 void Draw2D::shadow(const Rect2D& r, float radius, float blur, Color c) {
@@ -156,9 +158,11 @@ void Draw2D::image9(const Rect2D& r, const Sprite& s, Color t, float borderScale
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-            quad({Vec2(xs[i], ys[j]), Vec2(xs[i], ys[j + 1]), Vec2(xs[i + 1], ys[j + 1]), Vec2(xs[i + 1], ys[j])},
-                 {Vec2(us[i], vs[j]), Vec2(us[i], vs[j + 1]), Vec2(us[i + 1], vs[j + 1]), Vec2(us[i + 1], vs[j])}, c,
-                 0, Vec4(0.f), kTextured, s.bitmap);
+            quad({Vec2(xs[i], ys[j]), Vec2(xs[i], ys[j + 1]), Vec2(xs[i + 1], ys[j + 1]),
+                  Vec2(xs[i + 1], ys[j])},
+                 {Vec2(us[i], vs[j]), Vec2(us[i], vs[j + 1]), Vec2(us[i + 1], vs[j + 1]),
+                  Vec2(us[i + 1], vs[j])},
+                 c, 0, Vec4(0.f), kTextured, s.bitmap);
         }
 }
 
@@ -182,8 +186,8 @@ void Draw2D::glyphRun(const Font& font, float size, std::string_view utf8, const
                 Vec2 p0 = Vec2(x, baseline) + g.offset * k + offset;
                 Vec2 p1 = p0 + g.extent * k;
                 quad({Vec2(p0.x, p0.y), Vec2(p0.x, p1.y), Vec2(p1.x, p1.y), Vec2(p1.x, p0.y)},
-                     {Vec2(g.uv.x, g.uv.w), Vec2(g.uv.x, g.uv.y), Vec2(g.uv.z, g.uv.y), Vec2(g.uv.z, g.uv.w)}, color,
-                     color2, params, kSdfText, atlas);
+                     {Vec2(g.uv.x, g.uv.w), Vec2(g.uv.x, g.uv.y), Vec2(g.uv.z, g.uv.y), Vec2(g.uv.z, g.uv.w)},
+                     color, color2, params, kSdfText, atlas);
             }
             x += font.advance(cps[i], i + 1 < cps.size() ? cps[i + 1] : 0, size);
         }
@@ -191,14 +195,17 @@ void Draw2D::glyphRun(const Font& font, float size, std::string_view utf8, const
     }
 }
 
-void Draw2D::text(const Font& font, float size, std::string_view utf8, const Rect2D& box, const TextStyle& style) {
+void Draw2D::text(const Font& font, float size, std::string_view utf8, const Rect2D& box,
+                  const TextStyle& style) {
     if (size <= 0 || utf8.empty()) return;
     float outline = std::max(0.f, style.outlineWidth);
     if (style.shadow) {
         uint32_t sc = tint(style.shadowColor);
-        glyphRun(font, size, utf8, box, style, style.shadowOffset, sc, sc, outline, std::max(1.f, style.shadowSoftness));
+        glyphRun(font, size, utf8, box, style, style.shadowOffset, sc, sc, outline,
+                 std::max(1.f, style.shadowSoftness));
     }
-    glyphRun(font, size, utf8, box, style, Vec2(0.f), tint(style.color), tint(style.outlineColor), outline, 1.f);
+    glyphRun(font, size, utf8, box, style, Vec2(0.f), tint(style.color), tint(style.outlineColor), outline,
+             1.f);
 }
 
 void Draw2D::textAt(const Font& font, float size, std::string_view utf8, Vec2 baseline, Color color) {
@@ -209,7 +216,9 @@ void Draw2D::textAt(const Font& font, float size, std::string_view utf8, Vec2 ba
     text(font, size, utf8, box, st);
 }
 
-void Draw2D::pushClip(const Rect2D& r) { clips_.push_back(clips_.empty() ? r : clips_.back().intersect(r)); }
+void Draw2D::pushClip(const Rect2D& r) {
+    clips_.push_back(clips_.empty() ? r : clips_.back().intersect(r));
+}
 void Draw2D::popClip() {
     if (!clips_.empty()) clips_.pop_back();
 }

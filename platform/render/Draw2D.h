@@ -37,7 +37,9 @@ namespace bp {
 struct Rect2D {
     float x = 0.f, y = 0.f, w = 0.f, h = 0.f;  // bottom-left corner and size, pixels
 
-    static Rect2D centered(Vec2 c, Vec2 size) { return {c.x - size.x * 0.5f, c.y - size.y * 0.5f, size.x, size.y}; }
+    static Rect2D centered(Vec2 c, Vec2 size) {
+        return {c.x - size.x * 0.5f, c.y - size.y * 0.5f, size.x, size.y};
+    }
     static Rect2D fromMinMax(Vec2 lo, Vec2 hi) { return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}; }
     Vec2 min() const { return {x, y}; }
     Vec2 max() const { return {x + w, y + h}; }
@@ -53,18 +55,18 @@ struct TextStyle {
     // Where the text block sits in its box: 0 left/bottom, 0.5 centre, 1 right/top (the UI
     // toolkit's alignmentFactors() gives exactly this). Each line is aligned by align.x.
     Vec2 align{0.f, 0.5f};
-    bool wrap = false;          // break lines at spaces to fit the box width
-    float lineSpacing = 1.f;    // multiple of the font's line height
-    float outlineWidth = 0.f;   // pixels, 0 = none; at most about size / 6 looks right
+    bool wrap = false;         // break lines at spaces to fit the box width
+    float lineSpacing = 1.f;   // multiple of the font's line height
+    float outlineWidth = 0.f;  // pixels, 0 = none; at most about size / 6 looks right
     Color outlineColor{0.f, 0.f, 0.f, 0.8f};
     bool shadow = false;
     Vec2 shadowOffset{2.f, -2.f};  // pixels, y up
     Color shadowColor{0.f, 0.f, 0.f, 0.5f};
-    float shadowSoftness = 1.f;    // pixels of blur of the shadow's edge
+    float shadowSoftness = 1.f;  // pixels of blur of the shadow's edge
 };
 
 class Draw2D {
-public:
+  public:
     // ---- shapes
     void rect(const Rect2D& r, Color fill);
     // Rounded panel drawn analytically (crisp at any scale): radius in pixels, clamped to
@@ -88,7 +90,8 @@ public:
 
     // ---- text
     // Lays `utf8` out inside `box` by style.align (it may overflow the box; clip if needed).
-    void text(const Font& font, float size, std::string_view utf8, const Rect2D& box, const TextStyle& style = {});
+    void text(const Font& font, float size, std::string_view utf8, const Rect2D& box,
+              const TextStyle& style = {});
     // Single baseline start, left aligned: quick labels.
     void textAt(const Font& font, float size, std::string_view utf8, Vec2 baseline, Color color);
 
@@ -109,11 +112,11 @@ public:
 
     // ---- what renderers read
     struct Vertex {
-        Vec2 pos;          // pixels
-        Vec2 uv;           // texture coordinates, or local position for shapes
-        uint32_t color;    // packed RGBA8, straight alpha
-        uint32_t color2;   // border or outline colour
-        Vec4 params;       // per mode, see Mode
+        Vec2 pos;         // pixels
+        Vec2 uv;          // texture coordinates, or local position for shapes
+        uint32_t color;   // packed RGBA8, straight alpha
+        uint32_t color2;  // border or outline colour
+        Vec4 params;      // per mode, see Mode
         float mode;
     };
     enum Mode : int {
@@ -125,9 +128,9 @@ public:
                         // atlas px per unit of alpha
     };
     struct Batch {
-        BitmapPtr texture;      // null: no texture (only kSolid, kRounded and kShadow vertices)
+        BitmapPtr texture;  // null: no texture (only kSolid, kRounded and kShadow vertices)
         bool clipped = false;
-        Rect2D clip;            // pixels, origin bottom-left
+        Rect2D clip;  // pixels, origin bottom-left
         uint32_t firstIndex = 0;
         uint32_t indexCount = 0;
     };
@@ -135,14 +138,15 @@ public:
     const std::vector<uint32_t>& indices() const { return indices_; }
     const std::vector<Batch>& batches() const { return batches_; }
 
-private:
+  private:
     Vec2 xf(Vec2 p) const;
     uint32_t tint(Color c) const;
     void quad(const std::array<Vec2, 4>& pos, const std::array<Vec2, 4>& uv, uint32_t c, uint32_t c2,
               Vec4 params, int mode, const BitmapPtr& texture);
     void beginBatch(const BitmapPtr& texture);
-    void glyphRun(const Font& font, float size, std::string_view utf8, const Rect2D& box, const TextStyle& style,
-                  Vec2 offset, uint32_t color, uint32_t color2, float outlineAtlas, float softness);
+    void glyphRun(const Font& font, float size, std::string_view utf8, const Rect2D& box,
+                  const TextStyle& style, Vec2 offset, uint32_t color, uint32_t color2, float outlineAtlas,
+                  float softness);
 
     struct Xf {
         glm::mat2 m{1.f};

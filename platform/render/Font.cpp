@@ -70,8 +70,12 @@ const std::shared_ptr<Font>& Font::builtin(FontFace face) {
     return fonts[i];
 }
 
-float Font::ascent(float size) const { return impl_->ascent * impl_->emScale(size); }
-float Font::descent(float size) const { return impl_->descent * impl_->emScale(size); }
+float Font::ascent(float size) const {
+    return impl_->ascent * impl_->emScale(size);
+}
+float Font::descent(float size) const {
+    return impl_->descent * impl_->emScale(size);
+}
 float Font::lineHeight(float size) const {
     return (impl_->ascent + impl_->descent + impl_->lineGap) * impl_->emScale(size);
 }
@@ -87,14 +91,15 @@ float Font::advance(uint32_t cp, uint32_t next, float size) const {
 Font::Glyph Font::bake(uint32_t cp) const {
     Glyph g;
     if (!stbtt_FindGlyphIndex(&impl_->info, int(cp))) {
-        if (cp != 0xFFFD && cp != '?') return glyph(stbtt_FindGlyphIndex(&impl_->info, 0xFFFD) ? 0xFFFD : '?');
+        if (cp != 0xFFFD && cp != '?')
+            return glyph(stbtt_FindGlyphIndex(&impl_->info, 0xFFFD) ? 0xFFFD : '?');
     }
     float scale = impl_->emScale(bakeSize_);
     int w = 0, h = 0, xoff = 0, yoff = 0;
     const int padding = int(spread_);
     const float onEdge = 128.f, distScale = onEdge / spread_;
-    unsigned char* sdf = stbtt_GetCodepointSDF(&impl_->info, scale, int(cp), padding, uint8_t(onEdge), distScale,
-                                               &w, &h, &xoff, &yoff);
+    unsigned char* sdf = stbtt_GetCodepointSDF(&impl_->info, scale, int(cp), padding, uint8_t(onEdge),
+                                               distScale, &w, &h, &xoff, &yoff);
     if (!sdf || w <= 0 || h <= 0) {
         if (sdf) stbtt_FreeSDF(sdf, nullptr);
         return g;  // blank (space)

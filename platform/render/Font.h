@@ -21,7 +21,7 @@ namespace bp {
 enum class FontFace { Regular, Bold, Condensed, CondensedBold };
 
 class Font {
-public:
+  public:
     // Null (and an error in the log naming the file) when it cannot be read or parsed.
     static std::shared_ptr<Font> load(const std::string& path);
     // DejaVu Sans from fonts-dejavu-core; loaded once per process, main thread only.
@@ -45,10 +45,10 @@ public:
 
     // ---- for renderers
     struct Glyph {
-        Vec4 uv{0.f};        // atlas rectangle (u0, v0, u1, v1), v0 = top
-        Vec2 offset{0.f};    // bottom-left of the quad from the pen, in atlas pixels at bakeSize, y up
-        Vec2 extent{0.f};    // quad size in atlas pixels at bakeSize
-        bool blank = true;   // nothing to draw (space)
+        Vec4 uv{0.f};       // atlas rectangle (u0, v0, u1, v1), v0 = top
+        Vec2 offset{0.f};   // bottom-left of the quad from the pen, in atlas pixels at bakeSize, y up
+        Vec2 extent{0.f};   // quad size in atlas pixels at bakeSize
+        bool blank = true;  // nothing to draw (space)
     };
     const Glyph& glyph(uint32_t codepoint) const;
     // Alpha carries the distance field: 0.5 on the outline, 1 / kSdfSpread px per step inside.
@@ -65,7 +65,7 @@ public:
     };
     std::vector<Line> layoutLines(float size, std::string_view utf8, float wrapWidth = 0.f) const;
 
-private:
+  private:
     Font();
     struct Impl;
     std::unique_ptr<Impl> impl_;

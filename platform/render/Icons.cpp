@@ -17,7 +17,9 @@ namespace {
 
 using Sdf = std::function<float(Vec2)>;
 
-float sdCircle(Vec2 p, Vec2 c, float r) { return glm::length(p - c) - r; }
+float sdCircle(Vec2 p, Vec2 c, float r) {
+    return glm::length(p - c) - r;
+}
 float sdBox(Vec2 p, Vec2 c, Vec2 half, float round = 0.f) {
     Vec2 q = glm::abs(p - c) - half + Vec2(round);
     return glm::length(glm::max(q, Vec2(0.f))) + std::min(std::max(q.x, q.y), 0.f) - round;
@@ -35,12 +37,14 @@ float sdPolygon(Vec2 p, const std::vector<Vec2>& v) {
         Vec2 e = v[j] - v[i], w = p - v[i];
         Vec2 b = w - e * Clamp01(glm::dot(w, e) / glm::dot(e, e));
         d = std::min(d, glm::dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
 }
-float sdRing(Vec2 p, Vec2 c, float r, float halfThick) { return std::fabs(glm::length(p - c) - r) - halfThick; }
+float sdRing(Vec2 p, Vec2 c, float r, float halfThick) {
+    return std::fabs(glm::length(p - c) - r) - halfThick;
+}
 // Ring from angle a0 counter-clockwise to a1 (radians), round ends.
 float sdArc(Vec2 p, Vec2 c, float r, float halfThick, float a0, float a1) {
     Vec2 d = p - c;
@@ -57,8 +61,12 @@ float sdEllipse(Vec2 p, Vec2 c, Vec2 ab, float angle) {
     d = Vec2(cs * d.x - sn * d.y, sn * d.x + cs * d.y);
     return (glm::length(d / ab) - 1.f) * std::min(ab.x, ab.y);
 }
-float unite(float a, float b) { return std::min(a, b); }
-float cut(float a, float b) { return std::max(a, -b); }
+float unite(float a, float b) {
+    return std::min(a, b);
+}
+float cut(float a, float b) {
+    return std::max(a, -b);
+}
 [[maybe_unused]] std::vector<Vec2> rotated(std::vector<Vec2> pts, float deg) {
     float a = deg * kDeg2Rad, c = std::cos(a), s = std::sin(a);
     for (auto& p : pts) p = Vec2(c * p.x - s * p.y, s * p.x + c * p.y);
@@ -76,7 +84,7 @@ std::vector<Vec2> starPoints(float outer, float inner) {
 }
 
 float sdArrowRight(Vec2 p) {
-    static const std::vector<Vec2> arrow = {{-0.62f, 0.17f}, {0.02f, 0.17f},  {0.02f, 0.52f}, {0.62f, 0.f},
+    static const std::vector<Vec2> arrow = {{-0.62f, 0.17f}, {0.02f, 0.17f},  {0.02f, 0.52f},  {0.62f, 0.f},
                                             {0.02f, -0.52f}, {0.02f, -0.17f}, {-0.62f, -0.17f}};
     return sdPolygon(p, arrow) - 0.08f;
 }
@@ -95,7 +103,9 @@ float sdLetterR(Vec2 p, float w) {
 }
 
 // The rounded square frame around the gear letters.
-float sdFrame(Vec2 p) { return std::fabs(sdBox(p, {0.f, 0.f}, {0.78f, 0.78f}, 0.24f)) - 0.08f; }
+float sdFrame(Vec2 p) {
+    return std::fabs(sdBox(p, {0.f, 0.f}, {0.78f, 0.78f}, 0.24f)) - 0.08f;
+}
 
 float sdPedal(Vec2 p, Vec2 half, int grooves) {
     float d = sdBox(p, {0.f, 0.f}, half, 0.18f);
@@ -108,7 +118,7 @@ float sdPedal(Vec2 p, Vec2 half, int grooves) {
 }
 
 float sdSpeaker(Vec2 p) {
-    static const std::vector<Vec2> spk = {{-0.75f, 0.22f}, {-0.42f, 0.22f}, {-0.05f, 0.58f},
+    static const std::vector<Vec2> spk = {{-0.75f, 0.22f},  {-0.42f, 0.22f},  {-0.05f, 0.58f},
                                           {-0.05f, -0.58f}, {-0.42f, -0.22f}, {-0.75f, -0.22f}};
     return sdPolygon(p, spk) - 0.05f;
 }
@@ -116,14 +126,30 @@ float sdSpeaker(Vec2 p) {
 const std::map<std::string, Sdf, std::less<>>& shapes() {
     static const std::map<std::string, Sdf, std::less<>> m = {
         {"arrow_right", [](Vec2 p) { return sdArrowRight(p); }},
-        {"arrow_left", [](Vec2 p) { return sdArrowRight({-p.x, p.y}); }},
-        {"arrow_up", [](Vec2 p) { return sdArrowRight({p.y, -p.x}); }},
-        {"arrow_down", [](Vec2 p) { return sdArrowRight({-p.y, p.x}); }},
-        {"pedal_accelerator", [](Vec2 p) { return sdPedal(p, {0.42f, 0.86f}, 6); }},
-        {"pedal_brake", [](Vec2 p) { return sdPedal(p, {0.8f, 0.52f}, 4); }},
+        {"arrow_left",
+         [](Vec2 p) {
+             return sdArrowRight({-p.x, p.y});
+         }},
+        {"arrow_up",
+         [](Vec2 p) {
+             return sdArrowRight({p.y, -p.x});
+         }},
+        {"arrow_down",
+         [](Vec2 p) {
+             return sdArrowRight({-p.y, p.x});
+         }},
+        {"pedal_accelerator",
+         [](Vec2 p) {
+             return sdPedal(p, {0.42f, 0.86f}, 6);
+         }},
+        {"pedal_brake",
+         [](Vec2 p) {
+             return sdPedal(p, {0.8f, 0.52f}, 4);
+         }},
         {"pause",
          [](Vec2 p) {
-             return unite(sdBox(p, {-0.3f, 0.f}, {0.17f, 0.62f}, 0.08f), sdBox(p, {0.3f, 0.f}, {0.17f, 0.62f}, 0.08f));
+             return unite(sdBox(p, {-0.3f, 0.f}, {0.17f, 0.62f}, 0.08f),
+                          sdBox(p, {0.3f, 0.f}, {0.17f, 0.62f}, 0.08f));
          }},
         {"play",
          [](Vec2 p) {
@@ -138,7 +164,8 @@ const std::map<std::string, Sdf, std::less<>>& shapes() {
              float shackle = sdArc(p, {0.f, 0.22f}, 0.34f, 0.09f, 0.f, kPi);
              shackle = unite(shackle, sdSegment(p, {-0.34f, 0.22f}, {-0.34f, 0.f}, 0.09f));
              shackle = unite(shackle, sdSegment(p, {0.34f, 0.22f}, {0.34f, 0.f}, 0.09f));
-             float hole = unite(sdCircle(p, {0.f, -0.22f}, 0.12f), sdSegment(p, {0.f, -0.22f}, {0.f, -0.5f}, 0.05f));
+             float hole =
+                 unite(sdCircle(p, {0.f, -0.22f}, 0.12f), sdSegment(p, {0.f, -0.22f}, {0.f, -0.5f}, 0.05f));
              return cut(unite(body, shackle), hole);
          }},
         {"star", [](Vec2 p) { return sdPolygon(p, starPoints(0.92f, 0.42f)) - 0.04f; }},
@@ -205,7 +232,8 @@ const std::map<std::string, Sdf, std::less<>>& shapes() {
              d = unite(d, sdEllipse(p, {0.44f, -0.36f}, {0.24f, 0.17f}, 0.45f));
              d = unite(d, sdSegment(p, {-0.22f, -0.48f}, {-0.22f, 0.52f}, 0.06f));
              d = unite(d, sdSegment(p, {0.64f, -0.32f}, {0.64f, 0.68f}, 0.06f));
-             static const std::vector<Vec2> beam = {{-0.28f, 0.46f}, {-0.28f, 0.7f}, {0.7f, 0.9f}, {0.7f, 0.66f}};
+             static const std::vector<Vec2> beam = {
+                 {-0.28f, 0.46f}, {-0.28f, 0.7f}, {0.7f, 0.9f}, {0.7f, 0.66f}};
              return unite(d, sdPolygon(p, beam));
          }},
         {"video",
@@ -264,12 +292,15 @@ const Sprite* Icons::find(std::string_view name) {
 const Sprite& Icons::get(std::string_view name) {
     if (const Sprite* s = find(name)) return *s;
     Registry& r = registry();
-    if (r.warned.insert(std::string(name)).second) logWarn("icon \"%.*s\" does not exist", int(name.size()), name.data());
+    if (r.warned.insert(std::string(name)).second)
+        logWarn("icon \"%.*s\" does not exist", int(name.size()), name.data());
     if (!r.missing.bitmap) r.missing.bitmap = std::make_shared<Bitmap>(8, 8, Color(1.f, 0.f, 1.f, 1.f));
     return r.missing;
 }
 
-void Icons::registerSprite(std::string name, Sprite sprite) { registry().sprites[std::move(name)] = std::move(sprite); }
+void Icons::registerSprite(std::string name, Sprite sprite) {
+    registry().sprites[std::move(name)] = std::move(sprite);
+}
 
 std::vector<std::string> Icons::names() {
     std::vector<std::string> out;

@@ -16,7 +16,7 @@
 namespace bp {
 
 class Icons {
-public:
+  public:
     static constexpr int kSize = 128;  // bitmap pixels per side
 
     // The named sprite; an unknown name logs a warning once and gives a magenta square.

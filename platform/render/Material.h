@@ -15,16 +15,16 @@ enum class BlendMode {
 };
 
 struct Material {
-    Color baseColor{1.f};       // sRGB; alpha used by Alpha blending
-    BitmapPtr texture;          // optional; tiled by the mesh's uv times textureScale
+    Color baseColor{1.f};  // sRGB; alpha used by Alpha blending
+    BitmapPtr texture;     // optional; tiled by the mesh's uv times textureScale
     Vec2 textureScale{1.f};
-    Color emissive{0.f};        // sRGB colour added on top of lighting, times the vertex colour
-                                // (so one glow mesh can hold white headlights and red tail lights)
+    Color emissive{0.f};           // sRGB colour added on top of lighting, times the vertex colour
+                                   // (so one glow mesh can hold white headlights and red tail lights)
     float emissiveStrength = 1.f;  // >= 0, multiplies emissive
-    float specular = 0.15f;     // [0, 1] strength of the sun's highlight
-    float shininess = 24.f;     // [1, 256] highlight tightness
-    bool unlit = false;         // colour as is (fog still applies)
-    bool fog = true;            // fades into the fog colour with distance
+    float specular = 0.15f;        // [0, 1] strength of the sun's highlight
+    float shininess = 24.f;        // [1, 256] highlight tightness
+    bool unlit = false;            // colour as is (fog still applies)
+    bool fog = true;               // fades into the fog colour with distance
     BlendMode blend = BlendMode::Opaque;
     bool doubleSided = false;
 };

@@ -13,10 +13,15 @@ uint64_t nextMeshId() {
 
 Mesh::Mesh() : id_(nextMeshId()) {}
 Mesh::Mesh(const Mesh& o)
-    : name(o.name), vertices(o.vertices), indices(o.indices), boundsMin(o.boundsMin), boundsMax(o.boundsMax),
+    : name(o.name),
+      vertices(o.vertices),
+      indices(o.indices),
+      boundsMin(o.boundsMin),
+      boundsMax(o.boundsMax),
       id_(nextMeshId()) {}
 Mesh& Mesh::operator=(const Mesh& o) {
-    name = o.name, vertices = o.vertices, indices = o.indices, boundsMin = o.boundsMin, boundsMax = o.boundsMax;
+    name = o.name, vertices = o.vertices, indices = o.indices, boundsMin = o.boundsMin,
+    boundsMax = o.boundsMax;
     id_ = nextMeshId();
     return *this;
 }

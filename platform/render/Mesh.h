@@ -21,7 +21,7 @@ struct MeshVertex {
 };
 
 class Mesh {
-public:
+  public:
     Mesh();
     Mesh(const Mesh& other);
     Mesh& operator=(const Mesh& other);
@@ -38,7 +38,7 @@ public:
     float boundsRadius() const { return glm::length(boundsMax - boundsMin) * 0.5f; }
     void recalculateBounds();
 
-private:
+  private:
     uint64_t id_;
 };
 

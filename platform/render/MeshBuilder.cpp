@@ -10,7 +10,9 @@
 
 namespace bp {
 
-MeshBuilder::MeshBuilder() { stack_.push_back(Mat4(1.f)); }
+MeshBuilder::MeshBuilder() {
+    stack_.push_back(Mat4(1.f));
+}
 
 MeshBuilder& MeshBuilder::color(Color c) {
     color_ = c;
@@ -21,7 +23,9 @@ MeshBuilder& MeshBuilder::push(const Mat4& m) {
     stack_.push_back(stack_.back() * m);
     return *this;
 }
-MeshBuilder& MeshBuilder::pushTranslate(Vec3 t) { return push(glm::translate(Mat4(1.f), t)); }
+MeshBuilder& MeshBuilder::pushTranslate(Vec3 t) {
+    return push(glm::translate(Mat4(1.f), t));
+}
 MeshBuilder& MeshBuilder::pushRotate(float degrees, Vec3 axis) {
     return push(glm::rotate(Mat4(1.f), degrees * kDeg2Rad, glm::normalize(axis)));
 }
@@ -30,7 +34,9 @@ MeshBuilder& MeshBuilder::pop() {
     return *this;
 }
 
-Vec3 MeshBuilder::tp(Vec3 p) const { return Vec3(stack_.back() * Vec4(p, 1.f)); }
+Vec3 MeshBuilder::tp(Vec3 p) const {
+    return Vec3(stack_.back() * Vec4(p, 1.f));
+}
 Vec3 MeshBuilder::tn(Vec3 n) const {
     Vec3 r = glm::transpose(glm::inverse(glm::mat3(stack_.back()))) * n;
     float l = glm::length(r);
@@ -242,7 +248,8 @@ MeshBuilder& MeshBuilder::sphere(Vec3 c, float radius, int segments, int rings, 
             uint32_t v[4];
             Vec3 ds[4] = {d00, d10, d11, d01};
             for (int k = 0; k < 4; ++k) v[k] = vertex(tp(c + ds[k] * radius), tn(ds[k]));
-            for (auto t : {std::array<uint32_t, 3>{v[0], v[1], v[2]}, std::array<uint32_t, 3>{v[0], v[2], v[3]}}) {
+            for (auto t :
+                 {std::array<uint32_t, 3>{v[0], v[1], v[2]}, std::array<uint32_t, 3>{v[0], v[2], v[3]}}) {
                 const auto& V = mesh_.vertices;
                 Vec3 g = glm::cross(V[t[1]].position - V[t[0]].position, V[t[2]].position - V[t[0]].position);
                 if (glm::length(g) < 1e-12f) continue;
@@ -279,9 +286,11 @@ MeshBuilder& MeshBuilder::lathe(const std::vector<Vec2>& profile, int segments, 
             uint32_t v01 = vertex(tp(q01), tn(n0)), v11 = vertex(tp(q11), tn(n1));
             for (auto tr : {std::array<uint32_t, 3>{v00, v10, v11}, std::array<uint32_t, 3>{v00, v11, v01}}) {
                 const auto& V = mesh_.vertices;
-                Vec3 g = glm::cross(V[tr[1]].position - V[tr[0]].position, V[tr[2]].position - V[tr[0]].position);
+                Vec3 g =
+                    glm::cross(V[tr[1]].position - V[tr[0]].position, V[tr[2]].position - V[tr[0]].position);
                 if (glm::length(g) < 1e-12f) continue;
-                if (glm::dot(g, V[tr[0]].normal + V[tr[1]].normal + V[tr[2]].normal) < 0) std::swap(tr[1], tr[2]);
+                if (glm::dot(g, V[tr[0]].normal + V[tr[1]].normal + V[tr[2]].normal) < 0)
+                    std::swap(tr[1], tr[2]);
                 mesh_.indices.insert(mesh_.indices.end(), tr.begin(), tr.end());
             }
         }
@@ -301,7 +310,9 @@ std::vector<uint32_t> triangulatePolygon(const std::vector<Vec2>& poly) {
     }
     std::vector<uint32_t> idx(n);
     for (size_t i = 0; i < n; ++i) idx[i] = uint32_t(area >= 0 ? i : n - 1 - i);  // counter-clockwise order
-    auto cross2 = [](Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    auto cross2 = [](Vec2 a, Vec2 b, Vec2 c) {
+        return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    };
     size_t guard = 0;
     while (idx.size() > 3 && guard++ < 10 * n) {
         bool clipped = false;
@@ -341,7 +352,8 @@ MeshBuilder& MeshBuilder::extrude(const std::vector<Vec2>& outline, float z0, fl
         emitFace({Vec3(a, z1), Vec3(b, z1), Vec3(c, z1)}, Vec3(0, 0, 1));
     }
     float area = 0;
-    for (size_t i = 0; i < n; ++i) area += outline[i].x * outline[(i + 1) % n].y - outline[(i + 1) % n].x * outline[i].y;
+    for (size_t i = 0; i < n; ++i)
+        area += outline[i].x * outline[(i + 1) % n].y - outline[(i + 1) % n].x * outline[i].y;
     float s = area >= 0 ? 1.f : -1.f;
     for (size_t i = 0; i < n; ++i) {
         Vec2 a = outline[i], b = outline[(i + 1) % n];
@@ -435,6 +447,8 @@ Mesh MeshBuilder::toMesh(std::string name) const {
     return m;
 }
 
-MeshPtr MeshBuilder::build(std::string name) const { return std::make_shared<const Mesh>(toMesh(std::move(name))); }
+MeshPtr MeshBuilder::build(std::string name) const {
+    return std::make_shared<const Mesh>(toMesh(std::move(name)));
+}
 
 }  // namespace bp

@@ -18,7 +18,7 @@
 namespace bp {
 
 class MeshBuilder {
-public:
+  public:
     MeshBuilder();
 
     MeshBuilder& color(Color c);
@@ -35,7 +35,8 @@ public:
     // Along +Y from y = 0 to `height`, centred on the Y axis; smooth sides or faceted.
     MeshBuilder& cylinder(float radius, float height, int segments, bool smooth = true, bool caps = true);
     // Tapered cylinder (frustum): bottom radius r0, top radius r1 (0 gives a cone).
-    MeshBuilder& frustum(float r0, float r1, float height, int segments, bool smooth = false, bool caps = true);
+    MeshBuilder& frustum(float r0, float r1, float height, int segments, bool smooth = false,
+                         bool caps = true);
     // Cylinder from a to b.
     MeshBuilder& cylinderBetween(Vec3 a, Vec3 b, float radius, int segments, bool smooth = true);
     MeshBuilder& sphere(Vec3 center, float radius, int segments = 10, int rings = 6, bool smooth = false);
@@ -65,7 +66,7 @@ public:
     Mesh toMesh(std::string name) const;
     MeshPtr build(std::string name) const;
 
-private:
+  private:
     uint32_t vertex(Vec3 p, Vec3 n);
     // A planar polygon in local space, wound so its normal agrees with wantLocal.
     void emitFace(const std::vector<Vec3>& local, Vec3 wantLocal);

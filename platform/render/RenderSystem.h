@@ -31,8 +31,8 @@ RenderQuality qualityForLevel(int level);
 
 struct RenderStats {
     int cameras = 0;
-    int drawCalls = 0;       // 3D draws (shadow pass included)
-    int objectsDrawn = 0;    // mesh renderers drawn in the camera passes, after culling
+    int drawCalls = 0;     // 3D draws (shadow pass included)
+    int objectsDrawn = 0;  // mesh renderers drawn in the camera passes, after culling
     int objectsCulled = 0;
     long triangles = 0;
     int batches2D = 0;
@@ -41,7 +41,7 @@ struct RenderStats {
 };
 
 class RenderSystem : public EngineSystem {
-public:
+  public:
     ~RenderSystem() override;
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
@@ -83,7 +83,7 @@ public:
     void render(World& world) final;
     void endFrame(World& world) final;
 
-protected:
+  protected:
     RenderSystem() = default;
     // Draws the 3D passes of every camera; counters go to stats_.
     virtual void renderScene(World& world) = 0;
@@ -94,7 +94,7 @@ protected:
 
     RenderStats stats_;
 
-private:
+  private:
     struct PainterEntry {
         int id, order;
         Painter fn;

@@ -6,7 +6,8 @@ namespace bp {
 
 Vec2 Sprite::pixelSize() const {
     if (!bitmap) return Vec2(0.f);
-    return {std::fabs(uv.z - uv.x) * float(bitmap->width()), std::fabs(uv.w - uv.y) * float(bitmap->height())};
+    return {std::fabs(uv.z - uv.x) * float(bitmap->width()),
+            std::fabs(uv.w - uv.y) * float(bitmap->height())};
 }
 
 }  // namespace bp

@@ -15,7 +15,7 @@ namespace bp {
 
 class Button : public Selectable {
     BP_COMPONENT(Button)
-public:
+  public:
     std::vector<UiBinding> onClick;
     std::vector<UiBinding> onPointerDown;
     std::vector<UiBinding> onPointerUp;

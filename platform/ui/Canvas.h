@@ -10,7 +10,7 @@ namespace bp {
 
 class Canvas : public Component {
     BP_COMPONENT(Canvas)
-public:
+  public:
     Vec2 referenceResolution{1920.f, 1080.f};
     // 0 scales with the screen width, 1 with its height, between: geometric blend.
     float matchWidthOrHeight = 0.5f;

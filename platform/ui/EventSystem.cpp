@@ -21,9 +21,13 @@ void EventSystem::injectTap(Vec2 position, int pointerId) {
     injectPointer(pointerId, PointerPhase::Up, position);
 }
 
-GameObject* EventSystem::raycast(Vec2 screen) const { return raycastIn(ui_.currentFrame(), screen); }
+GameObject* EventSystem::raycast(Vec2 screen) const {
+    return raycastIn(ui_.currentFrame(), screen);
+}
 
-GameObject* EventSystem::pressTargetAt(Vec2 screen) const { return handlerFor(raycast(screen)); }
+GameObject* EventSystem::pressTargetAt(Vec2 screen) const {
+    return handlerFor(raycast(screen));
+}
 
 GameObject* EventSystem::pressedBy(int pointerId) const {
     const Pointer* p = find(pointerId);
@@ -92,11 +96,20 @@ void EventSystem::process(const UiFrame& frame, const std::vector<Touch>* touche
         for (const Touch& t : *touches) {
             if (t.synthetic) continue;
             switch (t.phase) {
-                case TouchPhase::Began: handle(frame, t.id, PointerPhase::Down, t.position); break;
-                case TouchPhase::Moved: handle(frame, t.id, PointerPhase::Move, t.position); break;
-                case TouchPhase::Stationary: break;
-                case TouchPhase::Ended: handle(frame, t.id, PointerPhase::Up, t.position); break;
-                case TouchPhase::Canceled: handle(frame, t.id, PointerPhase::Cancel, t.position); break;
+                case TouchPhase::Began:
+                    handle(frame, t.id, PointerPhase::Down, t.position);
+                    break;
+                case TouchPhase::Moved:
+                    handle(frame, t.id, PointerPhase::Move, t.position);
+                    break;
+                case TouchPhase::Stationary:
+                    break;
+                case TouchPhase::Ended:
+                    handle(frame, t.id, PointerPhase::Up, t.position);
+                    break;
+                case TouchPhase::Canceled:
+                    handle(frame, t.id, PointerPhase::Cancel, t.position);
+                    break;
             }
         }
     }

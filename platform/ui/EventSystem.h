@@ -24,7 +24,7 @@ struct Touch;
 enum class PointerPhase : uint8_t { Down, Move, Up, Cancel };
 
 class EventSystem {
-public:
+  public:
     explicit EventSystem(UiSystem& ui) : ui_(ui) {}
 
     // Pixels a pointer must travel from its press before drags are delivered.
@@ -43,10 +43,10 @@ public:
     void injectTap(Vec2 position, int pointerId = 0);
 
     // Queries against the current layout.
-    GameObject* raycast(Vec2 screen) const;          // topmost raycast-target graphic
-    GameObject* pressTargetAt(Vec2 screen) const;    // the object a press there would reach
-    GameObject* pressedBy(int pointerId) const;      // holder of a pointer that is down
-    bool pointerOverUi(int pointerId) const;         // that pointer went down on a UI graphic
+    GameObject* raycast(Vec2 screen) const;        // topmost raycast-target graphic
+    GameObject* pressTargetAt(Vec2 screen) const;  // the object a press there would reach
+    GameObject* pressedBy(int pointerId) const;    // holder of a pointer that is down
+    bool pointerOverUi(int pointerId) const;       // that pointer went down on a UI graphic
     int pointersDown() const { return static_cast<int>(pointers_.size()); }
 
     // Called with every binding a widget runs (automation traces); may be empty.
@@ -57,7 +57,7 @@ public:
     void process(const UiFrame& frame, const std::vector<Touch>* touches);
     void reset();  // forget every pointer and the selection (scene change)
 
-private:
+  private:
     struct Pointer {
         int id;
         Ref<GameObject> press;

@@ -26,6 +26,8 @@ bool EventTrigger::useDragThreshold() const {
     const PointerHandler* h = handler();
     return h ? h->useDragThreshold() : true;
 }
-void EventTrigger::remapRefs(const CloneMap& map) { map.apply(target); }
+void EventTrigger::remapRefs(const CloneMap& map) {
+    map.apply(target);
+}
 
 }  // namespace bp

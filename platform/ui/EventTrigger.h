@@ -9,7 +9,7 @@ namespace bp {
 
 class EventTrigger : public Component, public PointerHandler {
     BP_COMPONENT(EventTrigger)
-public:
+  public:
     Ref<Component> target;  // must implement PointerHandler
 
     void OnPointerDown(const PointerEventData& e) override;
@@ -20,7 +20,7 @@ public:
     bool useDragThreshold() const override;
     void remapRefs(const CloneMap& map) override;
 
-private:
+  private:
     PointerHandler* handler() const;
 };
 

@@ -8,7 +8,7 @@
 namespace bp {
 
 class Graphic : public Component {
-public:
+  public:
     Color color{1.f, 1.f, 1.f, 1.f};
     // Takes pointers (and so hides what is beneath from them), even when fully transparent.
     bool raycastTarget = true;

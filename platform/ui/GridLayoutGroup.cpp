@@ -22,7 +22,8 @@ void GridLayoutGroup::cellCounts(Vec2 size, int count, int& columns, int& rows) 
     } else {
         // As many as fit; the small epsilon keeps an exact fit from losing a cell to rounding.
         auto fit = [](float avail, float cell, float gap) {
-            return cell + gap <= 0.f ? INT_MAX : std::max(1, int(std::floor((avail + gap + 0.001f) / (cell + gap))));
+            return cell + gap <= 0.f ? INT_MAX
+                                     : std::max(1, int(std::floor((avail + gap + 0.001f) / (cell + gap))));
         };
         cx = fit(size.x - padding.left - padding.right, cellSize.x, spacing.x);
         cy = fit(size.y - padding.top - padding.bottom, cellSize.y, spacing.y);
@@ -55,7 +56,8 @@ void GridLayoutGroup::apply(Vec2 size) const {
         actualX = std::clamp(cellsX, 1, (n + perMain - 1) / perMain);
     }
 
-    Vec2 required(actualX * cellSize.x + (actualX - 1) * spacing.x, actualY * cellSize.y + (actualY - 1) * spacing.y);
+    Vec2 required(actualX * cellSize.x + (actualX - 1) * spacing.x,
+                  actualY * cellSize.y + (actualY - 1) * spacing.y);
     Vec2 align = alignmentFactors(childAlignment);  // y measured upwards; the grid runs downwards
     float surplusX = size.x - (required.x + padding.left + padding.right);
     float surplusY = size.y - (required.y + padding.top + padding.bottom);

@@ -12,7 +12,7 @@ class RectTransform;
 
 class GridLayoutGroup : public Component {
     BP_COMPONENT(GridLayoutGroup)
-public:
+  public:
     enum class Corner : uint8_t { UpperLeft, UpperRight, LowerLeft, LowerRight };
     enum class Axis : uint8_t { Horizontal, Vertical };
     enum class Constraint : uint8_t { Flexible, FixedColumnCount, FixedRowCount };
@@ -24,7 +24,7 @@ public:
     Vec2 spacing{0.f, 0.f};       // canvas units between cells
     Padding padding;
     Corner startCorner = Corner::UpperLeft;
-    Axis startAxis = Axis::Horizontal;  // fill rows first
+    Axis startAxis = Axis::Horizontal;                // fill rows first
     Alignment childAlignment = Alignment::UpperLeft;  // where the block of cells sits when smaller
     Constraint constraint = Constraint::Flexible;
     int constraintCount = 2;

@@ -12,12 +12,12 @@ namespace bp {
 
 class Image : public Graphic {
     BP_COMPONENT(Image)
-public:
+  public:
     std::string sprite;        // renderer sprite or icon name; "" draws a flat colour
     float cornerRadius = 0.f;  // canvas units; > 0 draws a rounded (nine-slice) panel
     bool preserveAspect = false;
 
-    float borderWidth = 0.f;   // canvas units, drawn inside the edge; 0 = none
+    float borderWidth = 0.f;  // canvas units, drawn inside the edge; 0 = none
     Color borderColor{1.f, 1.f, 1.f, 1.f};
 
     bool shadow = false;

@@ -14,17 +14,17 @@ namespace bp {
 class GameObject;
 
 struct PointerEventData {
-    int pointerId = 0;          // 0 is the primary pointer
-    Vec2 position{0.f};         // pixels, origin bottom-left
-    Vec2 delta{0.f};            // pixels since the previous event of this pointer
-    Vec2 pressPosition{0.f};    // where it went down
-    bool dragging = false;      // moved past the drag threshold since the press
+    int pointerId = 0;             // 0 is the primary pointer
+    Vec2 position{0.f};            // pixels, origin bottom-left
+    Vec2 delta{0.f};               // pixels since the previous event of this pointer
+    Vec2 pressPosition{0.f};       // where it went down
+    bool dragging = false;         // moved past the drag threshold since the press
     Ref<GameObject> pointerPress;  // the object that took the press
     Ref<GameObject> hovered;       // topmost raycast target under the pointer now (may be empty)
 };
 
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     virtual void OnPointerDown(const PointerEventData&) {}
     virtual void OnDrag(const PointerEventData&) {}

@@ -13,7 +13,7 @@ namespace bp {
 
 class RectTransform : public Component {
     BP_COMPONENT(RectTransform)
-public:
+  public:
     Vec2 anchorMin{0.5f};
     Vec2 anchorMax{0.5f};
     Vec2 pivot{0.5f};

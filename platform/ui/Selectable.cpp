@@ -18,7 +18,9 @@ Graphic* Selectable::graphic() const {
     return gameObject().getComponent<Graphic>();
 }
 
-void Selectable::remapRefs(const CloneMap& map) { map.apply(targetGraphic); }
+void Selectable::remapRefs(const CloneMap& map) {
+    map.apply(targetGraphic);
+}
 
 bool Selectable::holds(int pointerId) const {
     return std::find(heldBy_.ids.begin(), heldBy_.ids.end(), pointerId) != heldBy_.ids.end();
@@ -28,6 +30,8 @@ void Selectable::hold(int pointerId) {
     if (!holds(pointerId)) heldBy_.ids.push_back(pointerId);
 }
 
-bool Selectable::release(int pointerId) { return std::erase(heldBy_.ids, pointerId) > 0; }
+bool Selectable::release(int pointerId) {
+    return std::erase(heldBy_.ids, pointerId) > 0;
+}
 
 }  // namespace bp

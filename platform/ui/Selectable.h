@@ -12,7 +12,7 @@
 namespace bp {
 
 class Selectable : public Component, public PointerHandler {
-public:
+  public:
     bool interactable = true;
     // Graphic that shows the state; empty means the Graphic on this object.
     Ref<Graphic> targetGraphic;
@@ -32,12 +32,12 @@ public:
     void OnDisable() override { heldBy_.ids.clear(); }
     void remapRefs(const CloneMap& map) override;
 
-protected:
+  protected:
     bool holds(int pointerId) const;
     void hold(int pointerId);
     bool release(int pointerId);  // whether it was held by that pointer
 
-private:
+  private:
     // Which pointers hold it; a template copy starts with none.
     struct Held {
         std::vector<int> ids;

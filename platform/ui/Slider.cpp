@@ -69,7 +69,9 @@ void Slider::OnDrag(const PointerEventData& e) {
     setValue(valueAtScreenPoint(e.position));
 }
 
-void Slider::OnPointerUp(const PointerEventData& e) { release(e.pointerId); }
+void Slider::OnPointerUp(const PointerEventData& e) {
+    release(e.pointerId);
+}
 
 void Slider::remapRefs(const CloneMap& map) {
     Selectable::remapRefs(map);

@@ -14,7 +14,7 @@ namespace bp {
 
 class Slider : public Selectable {
     BP_COMPONENT(Slider)
-public:
+  public:
     float minValue = 0.f;
     float maxValue = 1.f;
     bool wholeNumbers = false;
@@ -39,7 +39,7 @@ public:
     bool useDragThreshold() const override { return false; }
     void remapRefs(const CloneMap& map) override;
 
-private:
+  private:
     float clampValue(float v) const;
     float value_ = 0.f;
 };

@@ -10,7 +10,7 @@ namespace bp {
 
 class Text : public Graphic {
     BP_COMPONENT(Text)
-public:
+  public:
     Text() { raycastTarget = false; }
 
     std::string text;

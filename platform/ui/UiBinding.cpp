@@ -28,7 +28,9 @@ std::string UiBinding::describe() const {
     return s;
 }
 
-bool UiBinding::invoke(const std::string& source) const { return invoke(source, arg); }
+bool UiBinding::invoke(const std::string& source) const {
+    return invoke(source, arg);
+}
 
 bool UiBinding::invoke(const std::string& source, const OpArg& a) const {
     Component* c = target.get();

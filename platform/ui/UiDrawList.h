@@ -18,20 +18,20 @@ struct UiDrawCommand {
     enum class State : uint8_t { Normal, Pressed, Disabled };
     Kind kind = Kind::Panel;
     State state = State::Normal;
-    Quad quad;               // corners in pixels (bottom-left, top-left, top-right, bottom-right)
-    Vec2 center{0.f};        // pixels
-    Vec2 size{0.f};          // pixels along the element's own axes
-    float rotation = 0.f;    // degrees, counter-clockwise on screen
-    Color color{1.f};        // tint already applied
+    Quad quad;             // corners in pixels (bottom-left, top-left, top-right, bottom-right)
+    Vec2 center{0.f};      // pixels
+    Vec2 size{0.f};        // pixels along the element's own axes
+    float rotation = 0.f;  // degrees, counter-clockwise on screen
+    Color color{1.f};      // tint already applied
 
     // Panel
-    std::string sprite;          // "" = flat colour
-    float cornerRadius = 0.f;    // pixels
+    std::string sprite;        // "" = flat colour
+    float cornerRadius = 0.f;  // pixels
     bool preserveAspect = false;
-    float borderPx = 0.f;        // inner border, pixels; 0 = none
+    float borderPx = 0.f;  // inner border, pixels; 0 = none
     Color borderColor{0.f};
-    float shadowBlurPx = 0.f;    // soft edge of the panel's drop shadow
-    bool gloss = false;          // light band over the upper half (glossy buttons)
+    float shadowBlurPx = 0.f;  // soft edge of the panel's drop shadow
+    bool gloss = false;        // light band over the upper half (glossy buttons)
 
     // Text
     std::string text;
@@ -46,7 +46,7 @@ struct UiDrawCommand {
     // Both: a drop shadow under the panel or under the glyphs.
     bool shadow = false;
     Color shadowColor{0.f};
-    Vec2 shadowOffsetPx{0.f};    // pixels, y up
+    Vec2 shadowOffsetPx{0.f};  // pixels, y up
 };
 
 struct UiDrawList {
@@ -57,7 +57,7 @@ struct UiDrawList {
 
 // The renderer side: draws a list after the 3D pass.
 class UiPainter {
-public:
+  public:
     virtual ~UiPainter() = default;
     virtual void paint(const UiDrawList& list) = 0;
 };

@@ -49,7 +49,7 @@ struct UiColors {
 };
 
 class UiKit {
-public:
+  public:
     static void placeRect(RectTransform& rt, const UiPlace& place);
     // A bare object with a RectTransform.
     static GameObject& node(GameObject& parent, const std::string& name, const UiPlace& place);

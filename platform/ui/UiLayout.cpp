@@ -6,12 +6,12 @@
 #include <typeinfo>
 
 #include "core/World.h"
+#include "ui/Button.h"
 #include "ui/Canvas.h"
 #include "ui/GridLayoutGroup.h"
+#include "ui/Image.h"
 #include "ui/RectTransform.h"
 #include "ui/Slider.h"
-#include "ui/Button.h"
-#include "ui/Image.h"
 #include "ui/Text.h"
 
 namespace bp {
@@ -43,7 +43,8 @@ Quad quadOf(const Affine2& f, Vec2 mn, Vec2 mx) {
 bool mayDriveLayout(const GameObject& o) {
     for (const auto& c : o.components()) {
         const std::type_info& t = typeid(*c);
-        if (t != typeid(RectTransform) && t != typeid(Image) && t != typeid(Text) && t != typeid(Button)) return true;
+        if (t != typeid(RectTransform) && t != typeid(Image) && t != typeid(Text) && t != typeid(Button))
+            return true;
     }
     return false;
 }
@@ -101,8 +102,9 @@ void UiLayout::build(const World& world, Vec2 screen, UiFrame& out) {
     out.screen = screen;
     std::vector<CanvasRoot> roots;
     for (GameObject* r : world.roots()) collectCanvases(*r, roots);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const CanvasRoot& a, const CanvasRoot& b) { return a.canvas->sortOrder < b.canvas->sortOrder; });
+    std::stable_sort(roots.begin(), roots.end(), [](const CanvasRoot& a, const CanvasRoot& b) {
+        return a.canvas->sortOrder < b.canvas->sortOrder;
+    });
     for (const CanvasRoot& r : roots) {
         Affine2 f;
         Vec2 mn, mx;

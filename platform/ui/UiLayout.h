@@ -17,9 +17,9 @@ class Canvas;
 struct UiElement {
     GameObject* object = nullptr;
     Canvas* canvas = nullptr;
-    Affine2 frame;         // canvas units in the element's frame (pivot at origin) -> screen pixels
+    Affine2 frame;  // canvas units in the element's frame (pivot at origin) -> screen pixels
     Vec2 rectMin{0.f}, rectMax{0.f};  // the rectangle in that frame
-    Quad quad;             // its corners in screen pixels
+    Quad quad;                        // its corners in screen pixels
     float canvasScale = 1.f;
 };
 
@@ -30,7 +30,7 @@ struct UiFrame {
 };
 
 class UiLayout {
-public:
+  public:
     static void build(const World& world, Vec2 screenPixels, UiFrame& out);
     // The frame a child object gets inside a parent frame and rectangle (shared with the
     // on-demand RectTransform::worldCorners so both agree).

@@ -29,7 +29,7 @@ struct UiRenderStyle {
 };
 
 class UiRenderer : public UiPainter {
-public:
+  public:
     explicit UiRenderer(Draw2D* target = nullptr, UiRenderStyle style = {});
     ~UiRenderer() override;
     UiRenderer(const UiRenderer&) = delete;
@@ -56,7 +56,7 @@ public:
     static void paint(const UiDrawList& list, Draw2D& d, const UiRenderStyle& style = {});
     static void paintCommand(const UiDrawCommand& c, Draw2D& d, const UiRenderStyle& style = {});
 
-private:
+  private:
     Draw2D* target_ = nullptr;
     // Set by attach; kept as a closure so painting alone never links the render system.
     std::function<void()> unhook_;

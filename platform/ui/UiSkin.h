@@ -15,7 +15,7 @@
 namespace bp {
 
 class UiSkin {
-public:
+  public:
     static constexpr int kRadius = 32;  // bitmap pixels of corner (and nine-slice border)
 
     // Registers every sprite once; later calls do nothing.

@@ -132,16 +132,18 @@ void UiSystem::buildDrawList(const UiFrame& frame, UiDrawList& out) const {
             if (!s || !s->enabled()) continue;
             bool down = s->isPressed() && s->IsInteractable();
             auto state = !s->IsInteractable() ? UiDrawCommand::State::Disabled
-                         : down                ? UiDrawCommand::State::Pressed
-                                               : UiDrawCommand::State::Normal;
+                         : down               ? UiDrawCommand::State::Pressed
+                                              : UiDrawCommand::State::Normal;
             if (const Graphic* g = s->graphic()) looks.push_back({g, s->currentTint(), state});
-            if (down && s->pressedScale != 1.f) pressed.push_back({e.object, e.quad.center(), s->pressedScale});
+            if (down && s->pressedScale != 1.f)
+                pressed.push_back({e.object, e.quad.center(), s->pressedScale});
         }
     std::sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.graphic < b.graphic; });
     auto lookOf = [&](const Graphic* g) {
         auto it = std::lower_bound(looks.begin(), looks.end(), g,
                                    [](const Look& l, const Graphic* key) { return l.graphic < key; });
-        return it != looks.end() && it->graphic == g ? *it : Look{g, Color(1.f), UiDrawCommand::State::Normal};
+        return it != looks.end() && it->graphic == g ? *it
+                                                     : Look{g, Color(1.f), UiDrawCommand::State::Normal};
     };
     // The quad after the push-in of every pressed widget at or above the element.
     auto pressedQuad = [&](const UiElement& e, float& scale) {

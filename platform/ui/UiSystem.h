@@ -34,13 +34,13 @@ struct UiBindingInfo {
 };
 
 struct UiWidgetInfo {
-    std::string path;          // scene path of the object
+    std::string path;  // scene path of the object
     GameObject* object = nullptr;
     Button* button = nullptr;  // exactly one of button / slider is set
     Slider* slider = nullptr;
     bool interactable = false;
-    float value = 0.f;         // sliders
-    Vec2 center{0.f};          // screen pixels, origin bottom-left
+    float value = 0.f;  // sliders
+    Vec2 center{0.f};   // screen pixels, origin bottom-left
     std::vector<UiBindingInfo> bindings;
 };
 
@@ -51,7 +51,7 @@ struct UiTextInfo {
 };
 
 class UiSystem : public EngineSystem {
-public:
+  public:
     // Adds itself to the world and provides UiSystem and EventSystem; the destructor undoes it.
     explicit UiSystem(World& world);
     ~UiSystem() override;
@@ -86,7 +86,7 @@ public:
     void endFrame(World&) override;
     void sceneUnloading(World&) override;
 
-private:
+  private:
     friend class EventSystem;
     const UiFrame& currentFrame() const;
 

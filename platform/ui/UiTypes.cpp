@@ -19,7 +19,9 @@ Affine2 Affine2::rotation(float degrees) {
 }
 
 namespace {
-float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 }  // namespace
 
 bool Quad::contains(Vec2 p) const {
@@ -34,7 +36,11 @@ bool Quad::contains(Vec2 p) const {
     return !(pos && neg);
 }
 
-Vec2 Quad::min() const { return glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3])); }
-Vec2 Quad::max() const { return glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3])); }
+Vec2 Quad::min() const {
+    return glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3]));
+}
+Vec2 Quad::max() const {
+    return glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]));
+}
 
 }  // namespace bp

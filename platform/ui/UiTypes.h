@@ -13,9 +13,15 @@ using Color = Vec4;  // RGBA, each in [0, 1]
 
 // Nine anchors in reading order, as text and grids align.
 enum class Alignment : uint8_t {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 // 0, 0.5 or 1 along x (left to right) and along y (bottom to top).
 inline Vec2 alignmentFactors(Alignment a) {

@@ -24,10 +24,13 @@ struct GameRun {
     std::string out, err;
 };
 
-std::string script(const char* name) { return std::string(BP_TEST_SCRIPTS) + "/" + name; }
+std::string script(const char* name) {
+    return std::string(BP_TEST_SCRIPTS) + "/" + name;
+}
 
 GameRun runGame(const std::string& args) {
-    const fs::path errFile = fs::temp_directory_path() / ("bp_game_err_" + std::to_string(::getpid()) + ".txt");
+    const fs::path errFile =
+        fs::temp_directory_path() / ("bp_game_err_" + std::to_string(::getpid()) + ".txt");
     std::string cmd = std::string(BP_GAME_EXE) + " " + args + " 2>" + errFile.string();
     GameRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
@@ -50,8 +53,9 @@ GameRun runGame(const std::string& args) {
 struct TempDir {
     fs::path path;
     TempDir() {
-        path = fs::temp_directory_path() / ("bp_game_data_" + std::to_string(::getpid()) + "_" +
-                                            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        path = fs::temp_directory_path() /
+               ("bp_game_data_" + std::to_string(::getpid()) + "_" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(path);
     }
     ~TempDir() { fs::remove_all(path); }
@@ -67,11 +71,12 @@ TEST(GameProcess, ScriptedHeadlessRunPrintsItsDumpsAndEndsWithTheScript) {
     const json& b = r.dumps[1];
     const json& c = r.dumps[2];
     EXPECT_EQ(a["label"], "start");
-    for (const char* field : {"frame", "time", "scene", "timeScale", "prefs", "unlockLvl", "FailedLvl", "statics",
-                              "active", "buttons", "texts", "events", "log"})
+    for (const char* field : {"frame", "time", "scene", "timeScale", "prefs", "unlockLvl", "FailedLvl",
+                              "statics", "active", "buttons", "texts", "events", "log"})
         EXPECT_TRUE(a.contains(field)) << field;
-    for (const char* flag : {"isClassicMode", "isModernMode", "isChallengeMode", "SaveValues.isBackFromGameplay",
-                             "Splash.isBackFromGameplay", "isoneTime", "isreveseCheck", "wheelAngle"})
+    for (const char* flag :
+         {"isClassicMode", "isModernMode", "isChallengeMode", "SaveValues.isBackFromGameplay",
+          "Splash.isBackFromGameplay", "isoneTime", "isreveseCheck", "wheelAngle"})
         EXPECT_TRUE(a["statics"].contains(flag)) << flag;
     EXPECT_EQ(a["frame"], 3);
     // Half a game second at the fixed 1/60 s delta is 30 frames, whatever the wall clock did.
@@ -89,7 +94,8 @@ TEST(GameProcess, ExitStatusesNameWhatWentWrong) {
         int status;
         const char* stderrMentions;
     } cases[] = {
-        {"missing button", "--headless --script " + script("missing_button.json"), 3, "NoSuchClass.NoSuchOperation"},
+        {"missing button", "--headless --script " + script("missing_button.json"), 3,
+         "NoSuchClass.NoSuchOperation"},
         {"unreadable script", "--headless --script /nonexistent/script.json", 1, "script.json"},
         {"unknown option", "--headless --no-such-flag", 1, "--no-such-flag"},
         {"unknown scene", "--headless --scene NoSuchScene --frames 1", 1, "NoSuchScene"},
@@ -167,8 +173,8 @@ TEST(GameProcess, WindowedRunOffscreenWritesTheScreenshot) {
     ::setenv("ALSOFT_DRIVERS", "null", 1);
     TempDir dir;
     const fs::path shot = dir.path / "lot.png";
-    GameRun r = runGame("--sandbox --data-dir " + dir.path.string() + " --frames 20 --screenshot " + shot.string() +
-                        " --dump-state");
+    GameRun r = runGame("--sandbox --data-dir " + dir.path.string() + " --frames 20 --screenshot " +
+                        shot.string() + " --dump-state");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 1u);
     EXPECT_EQ(r.dumps[0]["renderer"], "opengl");

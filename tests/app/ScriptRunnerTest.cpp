@@ -52,7 +52,7 @@ WidgetInfo widget(std::string path, std::string binding, std::optional<int> arg,
 class Target : public bp::Component {
     BP_COMPONENT(Target)
     BP_OPS(Target, BP_OP(Target, Poke))
-public:
+  public:
     int pokes = 0;
     void Poke() { ++pokes; }
 };
@@ -91,7 +91,8 @@ TEST(ScriptRunner, WaitsFramesAndDumpsWithTheRequiredFields) {
     ASSERT_EQ(h.play(R"([{"dump":"a"},{"wait":0.5},{"frames":3},{"dump":"b"}])"), 0);
     auto d = h.dumps();
     ASSERT_EQ(d.size(), 2u);
-    for (const char* f : {"label", "frame", "time", "scene", "timeScale", "prefs", "active", "buttons", "texts", "events", "log"})
+    for (const char* f : {"label", "frame", "time", "scene", "timeScale", "prefs", "active", "buttons",
+                          "texts", "events", "log"})
         EXPECT_TRUE(d[0].contains(f)) << f;
     EXPECT_EQ(d[0]["scene"], "S");
     EXPECT_EQ(d[0]["prefs"]["currentLevel"], 4);
@@ -110,14 +111,16 @@ TEST(ScriptRunner, TapPressesThenLiftsOnTheNextFrameAndHoldsAreReleasedByTheSame
                         {"press":"CarsController.ToogleAccelerate"},{"frames":5},
                         {"release":"CarsController.ToogleAccelerate"}])"),
               0);
-    std::vector<std::string> expected = {"10 down 100,200", "10 up 100,200", "11 down 20,20",
+    std::vector<std::string> expected = {"10 down 100,200", "10 up 100,200",  "11 down 20,20",
                                          "11 up 20,20",     "12 down 300,50", "12 up 300,50"};
     EXPECT_EQ(h.host.pointerLog, expected);
 }
 
 TEST(ScriptRunner, InputStepsAndDirectCalls) {
     Harness h;
-    ASSERT_EQ(h.play(R"([{"key":"up","down":true},{"tilt":0.2},{"call":"Target.Poke"},{"key":"up","down":false}])"), 0);
+    ASSERT_EQ(
+        h.play(R"([{"key":"up","down":true},{"tilt":0.2},{"call":"Target.Poke"},{"key":"up","down":false}])"),
+        0);
     EXPECT_EQ(h.host.keys, (std::vector<std::string>{"up+", "up-"}));
     EXPECT_FLOAT_EQ(h.host.tilt, 0.2f);
     EXPECT_EQ(h.w->findObjectOfType<Target>()->pokes, 1);
@@ -154,7 +157,8 @@ TEST(ScriptRunner, AStepNamingSomethingMissingEndsWithStatus3AndNamesTheStep) {
 
 TEST(ScriptRunner, RejectsAScriptThatIsNotAnArrayOfSteps) {
     Harness h;
-    for (const char* bad : {"{}", "[1,2]", "not json", ""}) EXPECT_FALSE(h.runner.load(bad, "bad.json")) << bad;
+    for (const char* bad : {"{}", "[1,2]", "not json", ""})
+        EXPECT_FALSE(h.runner.load(bad, "bad.json")) << bad;
 }
 
 }  // namespace

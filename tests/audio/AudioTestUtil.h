@@ -24,7 +24,9 @@ struct AudioWorld {
     }
     ~AudioWorld() { device->uninstall(w.world); }
 
-    AudioSource& source(const char* name = "Source") { return w->createObject(name).addComponent<AudioSource>(); }
+    AudioSource& source(const char* name = "Source") {
+        return w->createObject(name).addComponent<AudioSource>();
+    }
     bool loopback() const { return device->loopbackRate() > 0; }
     // Stereo interleaved.
     std::vector<float> render(double seconds) {
@@ -34,7 +36,8 @@ struct AudioWorld {
     }
 };
 
-inline AudioClipPtr sineClip(float hz, double seconds, int rate = 48000, float amp = 0.5f, const char* name = "sine") {
+inline AudioClipPtr sineClip(float hz, double seconds, int rate = 48000, float amp = 0.5f,
+                             const char* name = "sine") {
     std::vector<float> s(size_t(seconds * rate));
     for (size_t i = 0; i < s.size(); ++i) s[i] = amp * std::sin(2.0 * M_PI * hz * double(i) / rate);
     return AudioClip::fromFloat(name, rate, 1, std::move(s));

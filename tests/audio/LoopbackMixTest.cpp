@@ -84,7 +84,8 @@ TEST_F(Loopback, OneShotsSumWithEachOtherAndTheMainClip) {
     auto y = renderWith(false, false, true);
     auto all = renderWith(true, true, true);
     double maxErr = 0;
-    for (size_t i = 0; i < all.size(); ++i) maxErr = std::max(maxErr, double(std::abs(all[i] - (m[i] + x[i] + y[i]))));
+    for (size_t i = 0; i < all.size(); ++i)
+        maxErr = std::max(maxErr, double(std::abs(all[i] - (m[i] + x[i] + y[i]))));
     EXPECT_LT(maxErr, 1e-4);
     EXPECT_GT(rms(all), rms(m) * 1.5) << "the one-shots are heard";
 }

@@ -91,8 +91,8 @@ const Scenario kScenarios[] = {
          log.push_back("--next frame");
          w.frames(1);
      },
-     {"--spawned", "B.Awake", "B.OnEnable", "B.Start", "B.LateUpdate", "--next frame", "B.FixedUpdate", "B.Update",
-      "B.LateUpdate"}},
+     {"--spawned", "B.Awake", "B.OnEnable", "B.Start", "B.LateUpdate", "--next frame", "B.FixedUpdate",
+      "B.Update", "B.LateUpdate"}},
 
     {"destroy during iteration: the victim gets no more updates and is torn down at frame end",
      [](TestWorld& w, CallLog& log) {
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, Lifecycle, ::testing::ValuesIn(kScenarios),
 class Phases : public Component {
     BP_COMPONENT(Phases)
     BP_OPS(Phases, BP_OP(Phases, Delayed))
-public:
+  public:
     CallLog* log = nullptr;
     void Start() override {
         Invoke("Delayed", 0.f);
@@ -172,7 +172,7 @@ TEST(FrameOrder, FixedThenUpdateThenDelayedThenRoutinesThenLate) {
     CallLog log;
     w->createObject("P").addComponent<Phases>().log = &log;
     w.frames(2);
-    CallLog expected = {"routine-start", "fixed", "update", "delayed", "late",
+    CallLog expected = {"routine-start", "fixed",  "update",  "delayed", "late",
                         "fixed",         "update", "routine", "late"};
     EXPECT_EQ(log, expected);
 }

@@ -15,7 +15,7 @@ using CallLog = std::vector<std::string>;
 class Recorder : public Component {
     BP_COMPONENT(Recorder)
     BP_OPS(Recorder, BP_OP(Recorder, Ping), BP_OP(Recorder, Pong))
-public:
+  public:
     CallLog* log = nullptr;
     std::string label;
     bool logFrames = false;  // per-frame hooks are noisy; off unless asked
@@ -40,7 +40,7 @@ public:
 
     std::function<void(Recorder&)> onUpdate;
 
-private:
+  private:
     void put(const char* what) {
         if (log) log->push_back(label + "." + what);
     }

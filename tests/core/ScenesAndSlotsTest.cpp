@@ -17,8 +17,7 @@ using bp::test::TestWorld;
 namespace {
 
 void registerMarkers(World& w, std::vector<std::string> names) {
-    for (auto& n : names)
-        w.registerScene(n, [n](World& world) { world.createObject("Marker_" + n); });
+    for (auto& n : names) w.registerScene(n, [n](World& world) { world.createObject("Marker_" + n); });
 }
 
 TEST(Scenes, TwoSynchronousLoadsInOneFrameRunInOrderAndTheLastStays) {
@@ -72,7 +71,7 @@ TEST(Scenes, UnknownSceneIsLoggedAndTheGameStays) {
 // The three slot patterns the game uses.
 class Kept : public Component {
     BP_COMPONENT(Kept)
-public:
+  public:
     static inline Ref<Kept> Instance;
     void Awake() override {
         if (Instance && Instance.get() != this) {
@@ -86,7 +85,7 @@ public:
 
 class Local : public Component {
     BP_COMPONENT(Local)
-public:
+  public:
     static inline Ref<Local> Instance;
     void Awake() override { Instance = this; }
 };
@@ -133,7 +132,7 @@ TEST(Slots, AStaleHandleNeverResolvesToAReusedSlot) {
 
 class Pointer : public Component {
     BP_COMPONENT(Pointer)
-public:
+  public:
     Ref<GameObject> target;
     void remapRefs(const CloneMap& m) override { m.apply(target); }
 };

@@ -99,7 +99,7 @@ TEST(DelayedCalls, UnknownOperationIsLoggedNotCalled) {
 
 class Waiter : public Component {
     BP_COMPONENT(Waiter)
-public:
+  public:
     std::vector<std::pair<std::string, double>> marks;  // label, unscaled time
     Routine GameWait(float s) {
         co_await WaitForSeconds{s};

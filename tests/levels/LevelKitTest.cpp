@@ -157,12 +157,18 @@ TEST(CommittedLevels, KeepTheRulesOfTheirBlockAndLesson) {
         // The follow camera opens the level about 15 m behind the bus: nothing may stand there.
         const double kDeg = 3.14159265358979 / 180;
         const double fx = std::sin(l.start.yaw * kDeg), fz = std::cos(l.start.yaw * kDeg);
-        const Footprint camera{l.start.position.x - fx * 12, l.start.position.z - fz * 12, 5, 13, l.start.yaw, false};
+        const Footprint camera{
+            l.start.position.x - fx * 12, l.start.position.z - fz * 12, 5, 13, l.start.yaw, false};
         for (const auto& d : l.decorations) {
             if (d.kind == "bay_line") continue;
-            const Footprint f{d.pose.position.x, d.pose.position.z, std::max(1.5, d.size.x / 2.0),
-                              std::max(1.5, d.size.z / 2.0), d.pose.yaw, false};
-            EXPECT_GT(gap(camera, f), 0.5) << n << ": a " << d.kind << " stands where the camera opens the level";
+            const Footprint f{d.pose.position.x,
+                              d.pose.position.z,
+                              std::max(1.5, d.size.x / 2.0),
+                              std::max(1.5, d.size.z / 2.0),
+                              d.pose.yaw,
+                              false};
+            EXPECT_GT(gap(camera, f), 0.5)
+                << n << ": a " << d.kind << " stands where the camera opens the level";
         }
         EXPECT_GE(l.finish.size.x, bus.width) << n;
         EXPECT_NEAR(std::hypot(l.route.front().x - rear.x, l.route.front().z - rear.z), 0, 0.5) << n;

@@ -38,7 +38,8 @@ struct GameRun {
 TEST(Progress, FreshStoreReadsDefaultsAndSeedsLevelZero) {
     bp::MemoryPrefStore prefs;
     GameRun run(prefs);
-    for (const char* k : {"currentLevel", "UnlockLevel", "FailedLevel", "Tutorial", "SkipCounter", "CoinCount"})
+    for (const char* k :
+         {"currentLevel", "UnlockLevel", "FailedLevel", "Tutorial", "SkipCounter", "CoinCount"})
         EXPECT_EQ(prefs.getInt(k, 0), 0) << k;
     run.menuStart();
     EXPECT_EQ(run.save->unlockLvl, List{0});
@@ -154,8 +155,8 @@ TEST(Progress, GridStatesAndChoiceGate) {
         bool refusedAfterTutorial;
     };
     const Case cases[] = {
-        {1, LevelState::Unlocked, false}, {3, LevelState::Failed, false}, {20, LevelState::Locked, false},
-        {40, LevelState::Open, false},    {80, LevelState::Open, false},  {0, LevelState::Unlocked, false},
+        {1, LevelState::Unlocked, false}, {3, LevelState::Failed, false},  {20, LevelState::Locked, false},
+        {40, LevelState::Open, false},    {80, LevelState::Open, false},   {0, LevelState::Unlocked, false},
         {5, LevelState::Locked, true},    {119, LevelState::Locked, true},
     };
     for (const Case& c : cases) {

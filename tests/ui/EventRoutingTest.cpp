@@ -45,48 +45,95 @@ struct RoutingScene : UiFixture {
 };
 
 const std::vector<RoutingCase> kCases = {
-    {"OverlapGoesToLaterSibling", false, false,
+    {"OverlapGoesToLaterSibling",
+     false,
+     false,
      {{{Op::Down, 0, {1000, 540}}}, {{Op::Up, 0, {1000, 540}}}},
-     {"down:2", "up:2", "click:2"}, "Canvas/Front"},
-    {"UncoveredPartOfLowerElement", false, false,
+     {"down:2", "up:2", "click:2"},
+     "Canvas/Front"},
+    {"UncoveredPartOfLowerElement",
+     false,
+     false,
      {{{Op::Down, 0, {800, 540}}}, {{Op::Up, 0, {800, 540}}}},
-     {"down:1", "up:1", "click:1"}, "Canvas/Back"},
-    {"InactiveParentHidesItsChildren", false, false,
+     {"down:1", "up:1", "click:1"},
+     "Canvas/Back"},
+    {"InactiveParentHidesItsChildren",
+     false,
+     false,
      {{{Op::Down, 0, {300, 540}}}, {{Op::Up, 0, {300, 540}}}},
-     {"down:4", "up:4", "click:4"}, "Canvas/Under"},
-    {"ActiveParentChildIsOnTop", true, false,
+     {"down:4", "up:4", "click:4"},
+     "Canvas/Under"},
+    {"ActiveParentChildIsOnTop",
+     true,
+     false,
      {{{Op::Down, 0, {300, 540}}}, {{Op::Up, 0, {300, 540}}}},
-     {"down:3", "up:3", "click:3"}, "Canvas/Panel/Hidden"},
-    {"NonInteractableButtonSwallowsTheTap", false, false,
+     {"down:3", "up:3", "click:3"},
+     "Canvas/Panel/Hidden"},
+    {"NonInteractableButtonSwallowsTheTap",
+     false,
+     false,
      {{{Op::Down, 0, {1600, 540}}}, {{Op::Up, 0, {1600, 540}}}},
-     {}, ""},
-    {"TwoTouchesOnTwoElements", false, false,
-     {{{Op::Down, 0, {300, 150}}}, {{Op::Down, 1, {1600, 150}}}, {{Op::Up, 1, {1600, 150}}},
+     {},
+     ""},
+    {"TwoTouchesOnTwoElements",
+     false,
+     false,
+     {{{Op::Down, 0, {300, 150}}},
+      {{Op::Down, 1, {1600, 150}}},
+      {{Op::Up, 1, {1600, 150}}},
       {{Op::Up, 0, {300, 150}}}},
-     {"down:7", "down:8", "up:8", "click:8", "up:7", "click:7"}, "Canvas/PedalB"},
-    {"DragThatLeavesStillDeliversUpButNoClick", false, false,
+     {"down:7", "down:8", "up:8", "click:8", "up:7", "click:7"},
+     "Canvas/PedalB"},
+    {"DragThatLeavesStillDeliversUpButNoClick",
+     false,
+     false,
      {{{Op::Down, 0, {1000, 540}}}, {{Op::Move, 0, {1500, 900}}}, {{Op::Up, 0, {1500, 900}}}},
-     {"down:2", "up:2"}, "Canvas/Front"},
-    {"DragOutAndBackClicks", false, false,
-     {{{Op::Down, 0, {1000, 540}}}, {{Op::Move, 0, {1500, 900}}}, {{Op::Move, 0, {1000, 500}}},
+     {"down:2", "up:2"},
+     "Canvas/Front"},
+    {"DragOutAndBackClicks",
+     false,
+     false,
+     {{{Op::Down, 0, {1000, 540}}},
+      {{Op::Move, 0, {1500, 900}}},
+      {{Op::Move, 0, {1000, 500}}},
       {{Op::Up, 0, {1000, 500}}}},
-     {"down:2", "up:2", "click:2"}, "Canvas/Front"},
-    {"ReleaseOverAnotherButtonClicksNeither", false, false,
+     {"down:2", "up:2", "click:2"},
+     "Canvas/Front"},
+    {"ReleaseOverAnotherButtonClicksNeither",
+     false,
+     false,
      {{{Op::Down, 0, {300, 150}}}, {{Op::Move, 0, {1600, 150}}}, {{Op::Up, 0, {1600, 150}}}},
-     {"down:7", "up:7"}, "Canvas/PedalA"},
-    {"PressOnEmptySpaceClearsSelection", false, false,
-     {{{Op::Down, 0, {1000, 540}}}, {{Op::Up, 0, {1000, 540}}}, {{Op::Down, 0, {960, 1000}}},
+     {"down:7", "up:7"},
+     "Canvas/PedalA"},
+    {"PressOnEmptySpaceClearsSelection",
+     false,
+     false,
+     {{{Op::Down, 0, {1000, 540}}},
+      {{Op::Up, 0, {1000, 540}}},
+      {{Op::Down, 0, {960, 1000}}},
       {{Op::Up, 0, {960, 1000}}}},
-     {"down:2", "up:2", "click:2"}, ""},
-    {"DownAndUpBetweenTwoFramesIsStillATap", false, false,
+     {"down:2", "up:2", "click:2"},
+     ""},
+    {"DownAndUpBetweenTwoFramesIsStillATap",
+     false,
+     false,
      {{{Op::Down, 0, {1000, 540}}, {Op::Up, 0, {1000, 540}}}, {}},
-     {"down:2", "up:2", "click:2"}, "Canvas/Front"},
-    {"InjectedTapInOneFrame", false, true,
+     {"down:2", "up:2", "click:2"},
+     "Canvas/Front"},
+    {"InjectedTapInOneFrame",
+     false,
+     true,
      {{{Op::Down, 5, {1000, 540}}, {Op::Up, 5, {1000, 540}}}},
-     {"down:2", "up:2", "click:2"}, "Canvas/Front"},
-    {"InjectedHoldOnePedalTapTheOther", false, true,
-     {{{Op::Down, 0, {300, 150}}}, {{Op::Down, 1, {1600, 150}}, {Op::Up, 1, {1600, 150}}}, {{Op::Up, 0, {300, 150}}}},
-     {"down:7", "down:8", "up:8", "click:8", "up:7", "click:7"}, "Canvas/PedalB"},
+     {"down:2", "up:2", "click:2"},
+     "Canvas/Front"},
+    {"InjectedHoldOnePedalTapTheOther",
+     false,
+     true,
+     {{{Op::Down, 0, {300, 150}}},
+      {{Op::Down, 1, {1600, 150}}, {Op::Up, 1, {1600, 150}}},
+      {{Op::Up, 0, {300, 150}}}},
+     {"down:7", "down:8", "up:8", "click:8", "up:7", "click:7"},
+     "Canvas/PedalB"},
 };
 
 class EventRouting : public ::testing::TestWithParam<RoutingCase> {};
@@ -99,7 +146,7 @@ TEST_P(EventRouting, DeliversToTheExpectedElements) {
     for (const FrameOps& ops : c.frames) {
         for (const Op& op : ops) {
             if (c.inject) {
-                PointerPhase ph = op.kind == Op::Down ? PointerPhase::Down
+                PointerPhase ph = op.kind == Op::Down   ? PointerPhase::Down
                                   : op.kind == Op::Move ? PointerPhase::Move
                                                         : PointerPhase::Up;
                 s.ui.events().injectPointer(op.id, ph, op.p);
@@ -144,7 +191,7 @@ TEST(EventRoutingShape, RotatedElementIsHitByItsTurnedShape) {
     UiFixture s;
     GameObject& wheel = s.button("Wheel", {960, 540}, {400, 100}, 1).gameObject();
     wheel.transform().setLocalEulerAngles({0, 0, 90});  // now tall and thin
-    s.tap({960 + 150, 540});  // inside the unturned bar, outside the turned one
+    s.tap({960 + 150, 540});                            // inside the unturned bar, outside the turned one
     EXPECT_TRUE(s.takeLog().empty());
     s.tap({960, 540 + 150});
     EXPECT_EQ(s.takeLog(), (std::vector<std::string>{"down:1", "up:1", "click:1"}));
@@ -153,7 +200,7 @@ TEST(EventRoutingShape, RotatedElementIsHitByItsTurnedShape) {
 // Records what a PointerHandler on a graphic hears, as the steering wheel would.
 class DragProbe : public Component, public PointerHandler {
     BP_COMPONENT(DragProbe)
-public:
+  public:
     std::vector<PointerEventData> downs, drags, ups;
     void OnPointerDown(const PointerEventData& e) override { downs.push_back(e); }
     void OnDrag(const PointerEventData& e) override { drags.push_back(e); }
@@ -259,7 +306,7 @@ TEST(EventRoutingHold, SyntheticPinchFingersNeverReachTheUi) {
 // Reads the event system during Update, as the package's tap click does.
 class TapWatcher : public Component {
     BP_COMPONENT(TapWatcher)
-public:
+  public:
     std::vector<std::string> seen;
     void Update() override {
         auto* es = world().service<EventSystem>();
@@ -272,9 +319,9 @@ TEST(EventRoutingSelection, PrimaryPressAndSelectionAreVisibleInTheSameFramesUpd
     UiFixture s;
     s.button("Play", {960, 540}, {300, 300}, 1);
     auto& watcher = s.w->createObject("Watcher").addComponent<TapWatcher>();
-    s.tap({960, 540});        // primary pointer
-    s.tap({960, 540}, 2);     // not the primary pointer: not reported
-    s.tap({100, 1000});       // primary, on nothing
+    s.tap({960, 540});     // primary pointer
+    s.tap({960, 540}, 2);  // not the primary pointer: not reported
+    s.tap({100, 1000});    // primary, on nothing
     EXPECT_EQ(watcher.seen, (std::vector<std::string>{"Play", "<none>"}));
 }
 

@@ -23,7 +23,7 @@ class UiRecorder : public Component {
     BP_COMPONENT(UiRecorder)
     BP_OPS(UiRecorder, BP_OP_INT(UiRecorder, Click), BP_OP_INT(UiRecorder, Down), BP_OP_INT(UiRecorder, Up),
            BP_OP_FLOAT(UiRecorder, Value))
-public:
+  public:
     std::vector<std::string>* log = nullptr;
     void Click(int i) { add("click:" + std::to_string(i)); }
     void Down(int i) { add("down:" + std::to_string(i)); }
@@ -34,7 +34,7 @@ public:
         add(buf);
     }
 
-private:
+  private:
     void add(std::string s) {
         if (log) log->push_back(std::move(s));
     }

@@ -12,7 +12,7 @@ namespace bp::test {
 struct UiGallery {
     GameObject* canvas = nullptr;
     Button* normal = nullptr;
-    Button* pressed = nullptr;   // hold a pointer on it to show the pressed look
+    Button* pressed = nullptr;  // hold a pointer on it to show the pressed look
     Button* disabled = nullptr;
     Slider* slider = nullptr;
 };

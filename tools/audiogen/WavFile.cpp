@@ -53,7 +53,8 @@ bool writeWav(const std::string& path, int sampleRate, int channels, const std::
 bool writeWav(const std::string& path, const bp::AudioClip& clip) {
     std::vector<float> s(clip.frames() * size_t(clip.channels()));
     for (size_t i = 0; i < clip.frames(); ++i)
-        for (int c = 0; c < clip.channels(); ++c) s[i * size_t(clip.channels()) + size_t(c)] = clip.sample(i, c);
+        for (int c = 0; c < clip.channels(); ++c)
+            s[i * size_t(clip.channels()) + size_t(c)] = clip.sample(i, c);
     return writeWav(path, clip.sampleRate(), clip.channels(), s);
 }
 

@@ -48,7 +48,9 @@ Stats measure(const AudioClip& c) {
     return s;
 }
 
-double dbfs(double v) { return v > 0 ? 20 * std::log10(v) : -999; }
+double dbfs(double v) {
+    return v > 0 ? 20 * std::log10(v) : -999;
+}
 
 // Renders `seconds` through the loopback mixer while `drive` adjusts the source each frame.
 std::vector<float> renderThroughMixer(const AudioClipPtr& clip, double seconds,
@@ -89,12 +91,17 @@ int main(int argc, char** argv) {
 
     using Clock = std::chrono::steady_clock;
     const std::pair<const char*, AudioClipPtr (*)()> recipes[] = {
-        {"EngineLoop", synthEngineLoop},       {"CarStart", synthStarter},  {"HitSound", synthHit},
-        {"ButtonClick", synthClick},           {"LevelComplete", synthLevelComplete}, {"Fanfare", synthFanfare},
-        {"MenuMusic", synthMenuMusic},         {"GameplayMusic", synthGameplayMusic},
+        {"EngineLoop", synthEngineLoop},
+        {"CarStart", synthStarter},
+        {"HitSound", synthHit},
+        {"ButtonClick", synthClick},
+        {"LevelComplete", synthLevelComplete},
+        {"Fanfare", synthFanfare},
+        {"MenuMusic", synthMenuMusic},
+        {"GameplayMusic", synthGameplayMusic},
     };
-    std::printf("%-14s %7s %4s %8s %8s %8s %9s %9s %8s\n", "clip", "seconds", "ch", "synth_ms", "peak_dB", "rms_dB",
-                "dc", "seam_step", "max_step");
+    std::printf("%-14s %7s %4s %8s %8s %8s %9s %9s %8s\n", "clip", "seconds", "ch", "synth_ms", "peak_dB",
+                "rms_dB", "dc", "seam_step", "max_step");
     double totalMs = 0;
     GameClips all;
     for (const auto& [name, fn] : recipes) {
@@ -103,8 +110,8 @@ int main(int argc, char** argv) {
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         totalMs += ms;
         Stats s = measure(*c);
-        std::printf("%-14s %7.3f %4d %8.1f %8.2f %8.2f %9.2e %9.4f %8.4f\n", name, c->length(), c->channels(), ms,
-                    dbfs(s.peak), dbfs(s.rms), s.dc, s.seamStep, s.maxStep);
+        std::printf("%-14s %7.3f %4d %8.1f %8.2f %8.2f %9.2e %9.4f %8.4f\n", name, c->length(), c->channels(),
+                    ms, dbfs(s.peak), dbfs(s.rms), s.dc, s.seamStep, s.maxStep);
         audiogen::writeWav((dir / (std::string(name) + ".wav")).string(), *c);
         if (std::string(name) == "EngineLoop") all.engineLoop = c;
         if (std::string(name) == "MenuMusic") all.menuMusic = c;
@@ -121,7 +128,8 @@ int main(int argc, char** argv) {
     if (!sweep.empty()) audiogen::writeWav((dir / "EngineSweep_mixer.wav").string(), 44100, 2, sweep);
     for (auto* c : {&all.engineLoop, &all.menuMusic, &all.gameplayMusic}) {
         auto three = renderThroughMixer(*c, 3 * (*c)->length(), [](AudioSource&, double) {});
-        if (!three.empty()) audiogen::writeWav((dir / ((*c)->name() + "_x3_mixer.wav")).string(), 44100, 2, three);
+        if (!three.empty())
+            audiogen::writeWav((dir / ((*c)->name() + "_x3_mixer.wav")).string(), 44100, 2, three);
     }
     std::printf("wrote %s\n", dir.string().c_str());
     return 0;

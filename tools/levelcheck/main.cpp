@@ -136,7 +136,8 @@ std::vector<LevelResult> runParallel(const std::string& dir, const std::vector<i
 // Markdown: the block summary (first and last ten levels of each block), then one row per level.
 void writeTable(const std::vector<LevelResult>& results, const std::string& path) {
     std::ofstream t(path);
-    t << "| Block | Difficulty, first ten | Difficulty, last ten | Ratio | First ten: driven m / direction changes / "
+    t << "| Block | Difficulty, first ten | Difficulty, last ten | Ratio | First ten: driven m / direction "
+         "changes / "
          "closest m | Last ten: driven m / direction changes / closest m |\n";
     t << "|---|---:|---:|---:|---|---|\n";
     const char* names[3] = {"classic", "modern", "challenge"};
@@ -155,8 +156,9 @@ void writeTable(const std::vector<LevelResult>& results, const std::string& path
         }
         if (!n[0] || !n[1]) continue;
         char buf[300];
-        std::snprintf(buf, sizeof buf, "| %s | %.1f | %.1f | x%.2f | %.0f / %.1f / %.2f | %.0f / %.1f / %.2f |\n",
-                      names[blk], d[0] / n[0], d[1] / n[1], (d[1] / n[1]) / (d[0] / n[0]), m[0] / n[0], c[0] / n[0],
+        std::snprintf(buf, sizeof buf,
+                      "| %s | %.1f | %.1f | x%.2f | %.0f / %.1f / %.2f | %.0f / %.1f / %.2f |\n", names[blk],
+                      d[0] / n[0], d[1] / n[1], (d[1] / n[1]) / (d[0] / n[0]), m[0] / n[0], c[0] / n[0],
                       g[0] / n[0], m[1] / n[1], c[1] / n[1], g[1] / n[1]);
         t << buf;
     }
@@ -165,8 +167,8 @@ void writeTable(const std::vector<LevelResult>& results, const std::string& path
     for (const auto& r : results) {
         char buf[200];
         std::snprintf(buf, sizeof buf, "| %d | %s | %.1f | %.1f | %d | %.2f | %.1f |\n", r.level,
-                      r.passed() ? "pass" : "FAIL", r.figures.seconds, r.figures.distance, r.figures.directionChanges,
-                      r.figures.minClearance, r.difficulty);
+                      r.passed() ? "pass" : "FAIL", r.figures.seconds, r.figures.distance,
+                      r.figures.directionChanges, r.figures.minClearance, r.difficulty);
         t << buf;
     }
 }

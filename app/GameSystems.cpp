@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "app/GameAutomationHost.h"
 #include "audio/AudioDevice.h"
 #include "core/Log.h"
@@ -25,6 +28,21 @@ bool GameSystems::open(bp::World& world, const GameSystemsDesc& desc, std::strin
             return false;
         }
         sdlVideo_ = true;
+        if (desc.needsDisplay) {
+            // SDL falls back to its off-screen or dummy driver when no display answers;
+            // that is only right when it was asked for by name.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const char* asked = std::getenv("SDL_VIDEODRIVER");
+            const bool offscreen =
+                driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+            if (offscreen && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+                why =
+                    "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset or "
+                    "unreachable); "
+                    "use --headless, or SDL_VIDEODRIVER=offscreen to draw off screen on purpose";
+                return false;
+            }
+        }
         // Controllers, rumble and sensors are extras: the game drives without them.
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC) != 0)
             bp::logWarn("no game controller support: %s", SDL_GetError());
@@ -94,6 +112,12 @@ bool GameSystems::pumpEvents() {
     }
     if (ui_ && renderer_) ui_->setScreenSize(renderer_->drawableSize());
     return !quit_;
+}
+
+bool GameSystems::windowUnseen() const {
+    if (!window_) return false;
+    const Uint32 flags = SDL_GetWindowFlags(window_->sdl());
+    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
 void GameSystems::requestScreenshot(const std::string& path) {

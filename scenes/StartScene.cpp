@@ -3,9 +3,9 @@
 #include "core/Component.h"
 #include "core/GameObject.h"
 #include "core/World.h"
-#include "game/frontend/Splash.h"
 #include "game/state/GameStats.h"
 #include "game/state/SaveValues.h"
+#include "game/state/Splash.h"
 #include "scenes/GameScenes.h"
 
 namespace scenes {

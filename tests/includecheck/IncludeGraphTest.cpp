@@ -41,8 +41,9 @@ const std::map<std::string, std::string> kCleanTree = {
 class IncludeGraph : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("includecheck_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root =
+            fs::temp_directory_path() /
+            ("includecheck_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         for (const auto& [path, text] : kCleanTree) write(path, text);
     }
@@ -69,10 +70,11 @@ TEST_F(IncludeGraph, EachWrongEdgeIsReportedWithItsFileAndLine) {
         int line;
         const char* says;
     } cases[] = {
-        {"upwards inside game", "game/state/Progress.cpp", "#include <string>\n#include \"game/frontend/Menu.h\"\n", 2,
+        {"upwards inside game", "game/state/Progress.cpp",
+         "#include <string>\n#include \"game/frontend/Menu.h\"\n", 2,
          "game/state may not include game/frontend"},
-        {"the engine reaching into the game", "platform/audio/Mixer.cpp", "#include \"game/vehicle/Bus.h\"\n", 1,
-         "platform/audio may not include game/vehicle"},
+        {"the engine reaching into the game", "platform/audio/Mixer.cpp", "#include \"game/vehicle/Bus.h\"\n",
+         1, "platform/audio may not include game/vehicle"},
         {"the core reaching sideways", "platform/core/Log.cpp", "#include \"audio/AudioSource.h\"\n", 1,
          "platform/core may not include platform/audio"},
         {"the package reaching into the game", "pkg/ads/Ads.cpp", "#include \"game/state/SaveValues.h\"\n", 1,
@@ -81,12 +83,12 @@ TEST_F(IncludeGraph, EachWrongEdgeIsReportedWithItsFileAndLine) {
          "game/vehicle may not include game/frontend"},
         {"an outside header in the game", "game/vehicle/Engine.cpp", "#include <AL/al.h>\n", 1,
          "<AL/al.h> is an outside library's header, kept inside platform/audio"},
-        {"an outside header in the wrong platform folder", "platform/physics/Body.cpp", "#include <SDL.h>\n", 1,
-         "kept inside platform/render platform/input"},
+        {"an outside header in the wrong platform folder", "platform/physics/Body.cpp", "#include <SDL.h>\n",
+         1, "kept inside platform/render platform/input"},
         {"Bullet outside physics", "scenes/Lot.cpp", "#include <btBulletDynamicsCommon.h>\n", 1,
          "kept inside platform/physics"},
-        {"a test reaching another backend's library", "tests/vehicle/BusTest.cpp", "#include <sqlite3.h>\n", 1,
-         "kept inside platform/prefs"},
+        {"a test reaching another backend's library", "tests/vehicle/BusTest.cpp", "#include <sqlite3.h>\n",
+         1, "kept inside platform/prefs"},
         {"a folder with no rule", "game/garage/Lift.cpp", "#include \"game/state/SaveValues.h\"\n", 1,
          "no layer rule names game/garage"},
     };

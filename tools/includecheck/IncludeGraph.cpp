@@ -152,14 +152,16 @@ Report check(const fs::path& root, const Rules& rules) {
                 for (const OutsideRule& o : rules.outside) {
                     if (!name.starts_with(o.prefix)) continue;
                     const std::string mirrored = mirroredPlatformFolder(file);
-                    const bool owned = std::any_of(o.owners.begin(), o.owners.end(), [&](const std::string& w) {
-                        return covers(w, folder) || (!mirrored.empty() && covers(w, mirrored));
-                    });
+                    const bool owned =
+                        std::any_of(o.owners.begin(), o.owners.end(), [&](const std::string& w) {
+                            return covers(w, folder) || (!mirrored.empty() && covers(w, mirrored));
+                        });
                     if (!owned)
-                        report.violations.push_back(
-                            {file, lineNo,
-                             "<" + name + "> is an outside library's header, kept inside " + joined(o.owners) +
-                                 "; " + folder + " must go through that folder's interface"});
+                        report.violations.push_back({file, lineNo,
+                                                     "<" + name +
+                                                         "> is an outside library's header, kept inside " +
+                                                         joined(o.owners) + "; " + folder +
+                                                         " must go through that folder's interface"});
                     break;
                 }
                 continue;

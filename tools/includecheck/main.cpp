@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     }
     const includecheck::Report report = includecheck::check(root, rules);
     std::fputs(includecheck::format(report).c_str(), stdout);
-    std::printf("includecheck: %d files, %d includes within the tree, %zu wrong\n", report.files, report.edges,
-                report.violations.size());
+    std::printf("includecheck: %d files, %d includes within the tree, %zu wrong\n", report.files,
+                report.edges, report.violations.size());
     return report.violations.empty() ? 0 : 1;
 }

@@ -1,8 +1,6 @@
 // busparking: reads the command line, picks the backends (window or headless, sound
 // card or silence, GL or null renderer), opens the player's store and runs the frame
 // loop until the window closes, the script ends or the frame count is reached.
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 
 #include "app/DataDir.h"
 #include "app/GameAutomationHost.h"
+#include "app/GameServices.h"
 #include "app/GameSystems.h"
 #include "app/Options.h"
 #include "app/automation/ScriptRunner.h"
@@ -102,6 +101,11 @@ int main(int argc, char** argv) {
     bp::ScriptedInput scripted;
     input.addBackend(&scripted);
 
+    GameServices services;
+    GameServicesDesc servicesDesc;
+    if (!memoryOnly) servicesDesc.dataDir = dataDir;
+    services.open(world, servicesDesc);
+
     GameSystems systems;
     std::string why;
     if (!systems.open(world,
@@ -131,6 +135,7 @@ int main(int argc, char** argv) {
 
     GameAutomationHost host(world, systems.ui(), scripted);
     systems.addDumpFields(host);
+    services.addDumpFields(host);
     std::unique_ptr<automation::ScriptRunner> runner;
     if (!opt.script.empty()) {
         runner = std::make_unique<automation::ScriptRunner>(world, host, std::cout);
@@ -188,6 +193,7 @@ int main(int argc, char** argv) {
         if (status == 0) status = 1;
     }
     systems.close(world);
+    services.close(world);
     bp::Log::get().setFile("");
     return status;
 }

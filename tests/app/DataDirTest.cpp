@@ -16,13 +16,14 @@ TEST(DataDir, ChoiceFollowsTheXdgRulesAndSaysWhy) {
     } cases[] = {
         {"option wins", "/x", "/h", "/p", "/opt", "--data-dir", 0},
         {"absolute XDG_DATA_HOME", "/x", "/h", "/p", "/x/busparking", "$XDG_DATA_HOME", 0},
-        {"relative XDG_DATA_HOME is ignored", "rel/data", "/h", "/p", "/h/.local/share/busparking", "$HOME", 1},
+        {"relative XDG_DATA_HOME is ignored", "rel/data", "/h", "/p", "/h/.local/share/busparking", "$HOME",
+         1},
         {"empty XDG_DATA_HOME is unset", "", "/h", "/p", "/h/.local/share/busparking", "$HOME", 0},
         {"no HOME: the account's home", std::nullopt, std::nullopt, "/p", "/p/.local/share/busparking",
          "the home directory of the user account", 0},
         {"relative HOME is ignored too", "x", "h", "/p", "/p/.local/share/busparking", "user account", 2},
-        {"nothing known: beside the current directory", std::nullopt, std::nullopt, "", "/cwd/busparking-data",
-         "the current directory", 1},
+        {"nothing known: beside the current directory", std::nullopt, std::nullopt, "",
+         "/cwd/busparking-data", "the current directory", 1},
     };
     for (const Case& c : cases) {
         DataDirEnv env{c.xdg, c.home, c.passwd, "/cwd"};

@@ -14,6 +14,7 @@
 #include "app/GameServices.h"
 #include "app/GameSystems.h"
 #include "app/Options.h"
+#include "app/ServicesCommands.h"
 #include "app/automation/ScriptRunner.h"
 #include "core/Log.h"
 #include "core/World.h"
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
         bp::logInfo("data: progress is kept in %s (from %s)", dataDir.c_str(), dataChoice.from.c_str());
     }
 
+    // The services' own entries run instead of the game, beside a running copy too.
+    if (opt.listEvents) return printEventQueue(dataDir, std::cout);
+
     OpenedStore prefs = openPrefs(dataDir, memoryOnly);
     if (prefs.inUse) {
         std::fprintf(
@@ -104,6 +108,7 @@ int main(int argc, char** argv) {
     GameServices services;
     GameServicesDesc servicesDesc;
     if (!memoryOnly) servicesDesc.dataDir = dataDir;
+    servicesDesc.collector = opt.collector;
     services.open(world, servicesDesc);
 
     GameSystems systems;

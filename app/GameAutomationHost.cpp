@@ -1,13 +1,12 @@
 #include "app/GameAutomationHost.h"
 
-#include "app/RoutePilot.h"
 #include "camera/FollowCamera.h"
 #include "core/World.h"
-#include "game/frontend/Splash.h"
-#include "game/levels/GameplayCalls.h"
 #include "game/levels/LevelDescription.h"
 #include "game/levels/LevelManager.h"
+#include "game/levels/RoutePilot.h"
 #include "game/state/SaveValues.h"
+#include "game/state/Splash.h"
 #include "game/vehicle/VehicelController.h"
 #include "input/ScriptedInput.h"
 #include "prefs/PrefStore.h"
@@ -86,7 +85,7 @@ void GameAutomationHost::setTouches(const std::vector<bp::Vec2>& touches) {
 }
 
 std::vector<std::string> GameAutomationHost::takeEvents() {
-    return eventSource ? eventSource() : gameplay::TakeEvents();
+    return eventSource ? eventSource() : std::vector<std::string>{};
 }
 
 bool GameAutomationHost::setAutopilot(bool on, std::string& why) {
@@ -96,14 +95,14 @@ bool GameAutomationHost::setAutopilot(bool on, std::string& why) {
         why = "there is no level in play to drive";
         return false;
     }
-    RoutePilot* pilot = bus->gameObject().getComponent<RoutePilot>();
+    levels::RoutePilot* pilot = bus->gameObject().getComponent<levels::RoutePilot>();
     if (!on) {
         if (pilot) pilot->setEnabled(false);
         return true;
     }
     if (!pilot) {
         bp::World::BuildScope scope(world_);
-        pilot = &bus->gameObject().addComponent<RoutePilot>();
+        pilot = &bus->gameObject().addComponent<levels::RoutePilot>();
     }
     pilot->setEnabled(true);
     pilot->drive(*lm->levelData());

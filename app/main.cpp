@@ -1,8 +1,6 @@
 // busparking: reads the command line, picks the backends (window or headless, sound
 // card or silence, GL or null renderer), opens the player's store and runs the frame
 // loop until the window closes, the script ends or the frame count is reached.
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +11,10 @@
 
 #include "app/DataDir.h"
 #include "app/GameAutomationHost.h"
+#include "app/GameServices.h"
 #include "app/GameSystems.h"
 #include "app/Options.h"
+#include "app/ServicesCommands.h"
 #include "app/automation/ScriptRunner.h"
 #include "core/Log.h"
 #include "core/World.h"
@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
             bp::logWarn("cannot write the log file in %s", dataDir.c_str());
     }
 
+    // The services' own entries run instead of the game, beside a running copy too.
+    if (opt.listEvents) return printEventQueue(dataDir, std::cout);
+
     OpenedStore prefs = openPrefs(dataDir, memoryOnly);
     if (prefs.inUse) {
         std::fprintf(
@@ -83,6 +86,12 @@ int main(int argc, char** argv) {
     bp::InputSystem input(world);
     bp::ScriptedInput scripted;
     input.addBackend(&scripted);
+
+    GameServices services;
+    GameServicesDesc servicesDesc;
+    if (!memoryOnly) servicesDesc.dataDir = dataDir;
+    servicesDesc.collector = opt.collector;
+    services.open(world, servicesDesc);
 
     GameSystems systems;
     std::string why;
@@ -113,6 +122,7 @@ int main(int argc, char** argv) {
 
     GameAutomationHost host(world, systems.ui(), scripted);
     systems.addDumpFields(host);
+    services.addDumpFields(host);
     std::unique_ptr<automation::ScriptRunner> runner;
     if (!opt.script.empty()) {
         runner = std::make_unique<automation::ScriptRunner>(world, host, std::cout);
@@ -166,6 +176,7 @@ int main(int argc, char** argv) {
         if (status == 0) status = 1;
     }
     systems.close(world);
+    services.close(world);
     bp::Log::get().setFile("");
     return status;
 }

@@ -1,10 +1,10 @@
 #include "scenes/DrivingKit.h"
 
-#include "audio/GameClips.h"
 #include "camera/FollowCamera.h"
 #include "core/GameObject.h"
+#include "game/art/ArtLot.h"
+#include "game/sounds/GameClips.h"
 #include "game/vehicle/SteeringControl.h"
-#include "render/art/ArtLot.h"
 #include "ui/Canvas.h"
 #include "ui/UiKit.h"
 

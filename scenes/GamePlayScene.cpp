@@ -1,7 +1,6 @@
 #include "scenes/GamePlayScene.h"
 
 #include "audio/AudioSource.h"
-#include "audio/GameClips.h"
 #include "camera/FollowCamera.h"
 #include "core/Animation.h"
 #include "core/GameObject.h"
@@ -12,6 +11,7 @@
 #include "game/levels/ParkingFillBar.h"
 #include "game/levels/ParkingFillScript.h"
 #include "game/levels/starFxController.h"
+#include "game/sounds/GameClips.h"
 #include "game/state/GameStats.h"
 #include "game/state/Progress.h"
 #include "game/state/SaveValues.h"
@@ -52,8 +52,8 @@ GameObject& modalLayer(GameObject& parent, const char* name, float dim) {
     return layer;
 }
 
-Button& clickButton(GameObject& parent, const char* name, const UiPlace& place, const char* caption, Color color,
-                    LevelManager& lm, const char* op) {
+Button& clickButton(GameObject& parent, const char* name, const UiPlace& place, const char* caption,
+                    Color color, LevelManager& lm, const char* op) {
     Button& b = UiKit::button(parent, name, place, caption, color);
     b.onClick.push_back({&lm, "ButtonClick"});
     b.onClick.push_back({&lm, op});
@@ -78,7 +78,8 @@ void ensureRunHolders(World& world, const GamePlayOptions& options) {
     if (!SoundManager::Instance) {
         GameObject& o = world.createObject("SoundManager");
         auto& sm = o.addComponent<SoundManager>();
-        const GameClips clips = options.synthesizeSounds ? GameClips::synthesize() : GameClips::placeholders();
+        const GameClips clips =
+            options.synthesizeSounds ? GameClips::synthesize() : GameClips::placeholders();
         sm.useClips(clips);
         auto& music = world.createObject("Music", &o).addComponent<AudioSource>();
         music.clip = clips.gameplayMusic;
@@ -139,50 +140,55 @@ void buildCameras(World& world, LevelManager& lm, GameObject& bus) {
     lm.lvlcompleteParticles = &extra;
 }
 
-void buildHud(GameObject& canvas, LevelManager& lm, CarsController& cars, bool hasSettings, Button** settingsOut) {
+void buildHud(GameObject& canvas, LevelManager& lm, CarsController& cars, bool hasSettings,
+              Button** settingsOut) {
     GameObject& hud = fullScreen(canvas, "HUD");
     lm.hideButtons = &hud;
-    roundButton(hud, "Pause", {.anchor = {0.f, 1.f}, .position = {95.f, -95.f}, .size = {130.f, 130.f}}, "pause",
-                UiColors::kBlue, lm, "PasueBtnClick");
+    roundButton(hud, "Pause", {.anchor = {0.f, 1.f}, .position = {95.f, -95.f}, .size = {130.f, 130.f}},
+                "pause", UiColors::kBlue, lm, "PasueBtnClick");
 
-    GameObject& badge =
-        UiKit::node(hud, "LevelBadge", {.anchor = {0.f, 1.f}, .position = {330.f, -95.f}, .size = {280.f, 110.f}});
+    GameObject& badge = UiKit::node(
+        hud, "LevelBadge", {.anchor = {0.f, 1.f}, .position = {330.f, -95.f}, .size = {280.f, 110.f}});
     UiKit::panel(badge, "Card", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},
                  Color(0.f, 0.f, 0.f, 0.4f), 55.f)
         .raycastTarget = false;
     UiKit::label(badge, "Caption", {.anchor = {0.f, 0.5f}, .position = {85.f, 0.f}, .size = {150.f, 60.f}},
                  "LEVEL", 38.f, Color(1.f, 1.f, 1.f, 0.85f));
-    cars.currentlvl = &UiKit::label(
-        badge, "Number", {.anchor = {1.f, 0.5f}, .position = {-70.f, 0.f}, .size = {130.f, 90.f}}, "1", 64.f,
-        UiColors::kOrange);
+    cars.currentlvl = &UiKit::label(badge, "Number",
+                                    {.anchor = {1.f, 0.5f}, .position = {-70.f, 0.f}, .size = {130.f, 90.f}},
+                                    "1", 64.f, UiColors::kOrange);
 
     roundButton(hud, "Restart", {.anchor = {1.f, 1.f}, .position = {-95.f, -95.f}, .size = {130.f, 130.f}},
                 "restart", UiColors::kBlue, lm, "RestartClick");
-    Button& settings =
-        roundButton(hud, "Settings", {.anchor = {1.f, 1.f}, .position = {-250.f, -95.f}, .size = {130.f, 130.f}},
-                    "settings", UiColors::kBlue, lm, "SettingPanelClick");
+    Button& settings = roundButton(
+        hud, "Settings", {.anchor = {1.f, 1.f}, .position = {-250.f, -95.f}, .size = {130.f, 130.f}},
+        "settings", UiColors::kBlue, lm, "SettingPanelClick");
     settings.gameObject().setActive(hasSettings);
     *settingsOut = &settings;
 
     Button& skip = UiKit::iconButton(
-        hud, "SkipLevel", {.anchor = {1.f, 1.f}, .position = {-430.f, -95.f}, .size = {170.f, 130.f}}, "video",
-        UiColors::kOrange);
+        hud, "SkipLevel", {.anchor = {1.f, 1.f}, .position = {-430.f, -95.f}, .size = {170.f, 130.f}},
+        "video", UiColors::kOrange);
     skip.onClick.push_back({&lm, "ButtonClick"});
     skip.onClick.push_back({&lm, "SkipLevelClick"});
-    UiKit::label(skip.gameObject(), "Caption", {.anchor = {0.5f, 0.f}, .position = {0.f, -26.f}, .size = {170.f, 40.f}},
-                 "SKIP", 30.f);
+    UiKit::label(skip.gameObject(), "Caption",
+                 {.anchor = {0.5f, 0.f}, .position = {0.f, -26.f}, .size = {170.f, 40.f}}, "SKIP", 30.f);
     GameObject& count = UiKit::node(skip.gameObject(), "Count",
                                     {.anchor = {1.f, 1.f}, .position = {-8.f, -8.f}, .size = {56.f, 56.f}});
-    UiKit::panel(count, "Dot", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true}, UiColors::kRed, 28.f)
+    UiKit::panel(count, "Dot", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true}, UiColors::kRed,
+                 28.f)
         .raycastTarget = false;
-    lm.SkiplvlTxt = &UiKit::label(count, "Text", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true}, "0", 30.f);
+    lm.SkiplvlTxt =
+        &UiKit::label(count, "Text", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true}, "0", 30.f);
 }
 
-GameObject& card(GameObject& parent, const char* name, const UiPlace& place, const char* title, float titleSize) {
+GameObject& card(GameObject& parent, const char* name, const UiPlace& place, const char* title,
+                 float titleSize) {
     GameObject& o = UiKit::node(parent, name, place);
     UiKit::panel(o, "Card", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true});
     if (title)
-        UiKit::label(o, "Title", {.anchor = {0.5f, 1.f}, .position = {0.f, -70.f}, .size = {place.size.x - 60.f, 90.f}},
+        UiKit::label(o, "Title",
+                     {.anchor = {0.5f, 1.f}, .position = {0.f, -70.f}, .size = {place.size.x - 60.f, 90.f}},
                      title, titleSize, UiColors::kInk)
             .shadow = false;
     return o;
@@ -191,19 +197,20 @@ GameObject& card(GameObject& parent, const char* name, const UiPlace& place, con
 void buildPausePanel(GameObject& canvas, LevelManager& lm) {
     GameObject& layer = modalLayer(canvas, "PausePanel", 0.55f);
     GameObject& c = card(layer, "Card", {.size = {760.f, 600.f}}, "PAUSED", 76.f);
-    clickButton(c, "Resume", {.position = {0.f, 40.f}, .size = {460.f, 130.f}}, "RESUME", UiColors::kGreen, lm,
-                "ResumeBtn");
-    clickButton(c, "Restart", {.position = {-125.f, -140.f}, .size = {220.f, 110.f}}, "RESTART", UiColors::kBlue, lm,
-                "RestartClick");
-    clickButton(c, "MainMenu", {.position = {125.f, -140.f}, .size = {220.f, 110.f}}, "MENU", UiColors::kOrange, lm,
-                "MainMenuClick");
+    clickButton(c, "Resume", {.position = {0.f, 40.f}, .size = {460.f, 130.f}}, "RESUME", UiColors::kGreen,
+                lm, "ResumeBtn");
+    clickButton(c, "Restart", {.position = {-125.f, -140.f}, .size = {220.f, 110.f}}, "RESTART",
+                UiColors::kBlue, lm, "RestartClick");
+    clickButton(c, "MainMenu", {.position = {125.f, -140.f}, .size = {220.f, 110.f}}, "MENU",
+                UiColors::kOrange, lm, "MainMenuClick");
     layer.setActive(false);
     lm.PausePanel = &layer;
 }
 
 void buildParkingFill(GameObject& canvas, LevelManager& lm) {
-    GameObject& panel = UiKit::node(canvas, "ParkingFillPanel",
-                                    {.anchor = {0.5f, 1.f}, .position = {0.f, -170.f}, .size = {820.f, 190.f}});
+    GameObject& panel =
+        UiKit::node(canvas, "ParkingFillPanel",
+                    {.anchor = {0.5f, 1.f}, .position = {0.f, -170.f}, .size = {820.f, 190.f}});
     UiKit::panel(panel, "Card", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},
                  Color(0.f, 0.f, 0.f, 0.55f), 50.f)
         .raycastTarget = false;
@@ -234,7 +241,8 @@ void buildParkingFill(GameObject& canvas, LevelManager& lm) {
 
 void buildLevelComplete(GameObject& canvas, LevelManager& lm) {
     GameObject& layer = modalLayer(canvas, "LevelCompletePanel", 0.25f);
-    GameObject& c = card(layer, "Card", {.position = {0.f, -20.f}, .size = {900.f, 720.f}}, "LEVEL COMPLETE", 72.f);
+    GameObject& c =
+        card(layer, "Card", {.position = {0.f, -20.f}, .size = {900.f, 720.f}}, "LEVEL COMPLETE", 72.f);
 
     GameObject& stars = UiKit::node(c, "Stars", {.position = {0.f, 110.f}, .size = {600.f, 190.f}});
     auto& reveal = stars.addComponent<starFxController>();
@@ -243,24 +251,24 @@ void buildLevelComplete(GameObject& canvas, LevelManager& lm) {
         const float x = (i - 1) * 190.f;
         const float y = i == 1 ? 20.f : 0.f;
         const float size = i == 1 ? 180.f : 150.f;
-        UiKit::icon(stars, "Slot" + std::to_string(i), {.position = {x, y}, .size = Vec2(size)}, "star_outline",
-                    Color(0.55f, 0.45f, 0.35f, 0.6f));
-        Image& star = UiKit::icon(stars, "Star" + std::to_string(i), {.position = {x, y}, .size = Vec2(size)}, "star",
-                                  UiColors::kOrange);
+        UiKit::icon(stars, "Slot" + std::to_string(i), {.position = {x, y}, .size = Vec2(size)},
+                    "star_outline", Color(0.55f, 0.45f, 0.35f, 0.6f));
+        Image& star = UiKit::icon(stars, "Star" + std::to_string(i), {.position = {x, y}, .size = Vec2(size)},
+                                  "star", UiColors::kOrange);
         reveal.starFX.push_back(&star.gameObject());
     }
     lm.starReveal = &reveal;
-    Text& best = UiKit::label(c, "Best", {.position = {0.f, -35.f}, .size = {600.f, 60.f}}, "BEST 0 / 3", 40.f,
-                              UiColors::kInk);
+    Text& best = UiKit::label(c, "Best", {.position = {0.f, -35.f}, .size = {600.f, 60.f}}, "BEST 0 / 3",
+                              40.f, UiColors::kInk);
     best.shadow = false;
     lm.bestStarsText = &best;
 
-    roundButton(c, "Home", {.anchor = {0.5f, 0.f}, .position = {-290.f, 140.f}, .size = {150.f, 150.f}}, "home",
-                UiColors::kBlue, lm, "GotoHomeFromLevelComp");
+    roundButton(c, "Home", {.anchor = {0.5f, 0.f}, .position = {-290.f, 140.f}, .size = {150.f, 150.f}},
+                "home", UiColors::kBlue, lm, "GotoHomeFromLevelComp");
     roundButton(c, "Restart", {.anchor = {0.5f, 0.f}, .position = {-120.f, 140.f}, .size = {150.f, 150.f}},
                 "restart", UiColors::kBlue, lm, "RestartClick");
-    clickButton(c, "Next", {.anchor = {0.5f, 0.f}, .position = {160.f, 140.f}, .size = {340.f, 150.f}}, "NEXT",
-                UiColors::kGreen, lm, "NextLvlClick");
+    clickButton(c, "Next", {.anchor = {0.5f, 0.f}, .position = {160.f, 140.f}, .size = {340.f, 150.f}},
+                "NEXT", UiColors::kGreen, lm, "NextLvlClick");
     layer.setActive(false);
     lm.lvlCompletePanel = &layer;
 }
@@ -279,14 +287,16 @@ void buildNotices(World& world, GameObject& canvas, LevelManager& lm) {
     // Level 5 introduces the other ways to steer.
     GameObject& hint = card(canvas, "ControlPanel", {.position = {0.f, 60.f}, .size = {980.f, 470.f}},
                             "TRY ANOTHER WAY TO STEER", 56.f);
-    Text& hintText = UiKit::label(hint, "Text", {.position = {0.f, 10.f}, .size = {860.f, 170.f}},
-                                  "Buttons, a steering wheel or tilting: choose in the settings.", 42.f, UiColors::kInk);
+    Text& hintText =
+        UiKit::label(hint, "Text", {.position = {0.f, 10.f}, .size = {860.f, 170.f}},
+                     "Buttons, a steering wheel or tilting: choose in the settings.", 42.f, UiColors::kInk);
     hintText.shadow = false;
     hintText.wrap = true;
     auto& closer = hint.addComponent<PanelCloser>();
     closer.panel = &hint;
-    Button& ok = UiKit::button(hint, "Ok", {.anchor = {0.5f, 0.f}, .position = {0.f, 95.f}, .size = {300.f, 120.f}},
-                               "OK", UiColors::kGreen);
+    Button& ok =
+        UiKit::button(hint, "Ok", {.anchor = {0.5f, 0.f}, .position = {0.f, 95.f}, .size = {300.f, 120.f}},
+                      "OK", UiColors::kGreen);
     ok.onClick.push_back({&lm, "ButtonClick"});
     ok.onClick.push_back({&closer, "Close"});
     hint.setActive(false);
@@ -316,36 +326,49 @@ void buildTutorialContent(GameObject& canvas, LevelManager& lm) {
         UiPlace arrowAt;
         const char* arrow;
     } hints[] = {
-        {"CameraHint", "SWIPE TO LOOK AROUND", {.position = {0.f, 0.f}, .size = {200.f, 200.f}}, "arrow_left"},
-        {"AccelerateHint", "HOLD TO DRIVE",
-         {.anchor = {1.f, 0.f}, .position = {-170.f, 400.f}, .size = {150.f, 150.f}}, "arrow_down"},
-        {"SteerHint", "TURN THE WHEEL",
-         {.anchor = {0.f, 0.f}, .position = {250.f, 520.f}, .size = {150.f, 150.f}}, "arrow_down"},
-        {"GearHint", "CHANGE DIRECTION",
-         {.anchor = {1.f, 0.f}, .position = {-170.f, 600.f}, .size = {150.f, 150.f}}, "arrow_down"},
-        {"BrakeHint", "BRAKE!", {.anchor = {1.f, 0.f}, .position = {-430.f, 340.f}, .size = {150.f, 150.f}},
+        {"CameraHint",
+         "SWIPE TO LOOK AROUND",
+         {.position = {0.f, 0.f}, .size = {200.f, 200.f}},
+         "arrow_left"},
+        {"AccelerateHint",
+         "HOLD TO DRIVE",
+         {.anchor = {1.f, 0.f}, .position = {-170.f, 400.f}, .size = {150.f, 150.f}},
+         "arrow_down"},
+        {"SteerHint",
+         "TURN THE WHEEL",
+         {.anchor = {0.f, 0.f}, .position = {250.f, 520.f}, .size = {150.f, 150.f}},
+         "arrow_down"},
+        {"GearHint",
+         "CHANGE DIRECTION",
+         {.anchor = {1.f, 0.f}, .position = {-170.f, 600.f}, .size = {150.f, 150.f}},
+         "arrow_down"},
+        {"BrakeHint",
+         "BRAKE!",
+         {.anchor = {1.f, 0.f}, .position = {-430.f, 340.f}, .size = {150.f, 150.f}},
          "arrow_down"},
     };
     for (const Hint& h : hints) {
         GameObject& o = fullScreen(tut, h.name);
         UiKit::icon(o, "Arrow", h.arrowAt, h.arrow, UiColors::kOrange);
-        UiKit::label(o, "Text", {.anchor = {0.5f, 1.f}, .position = {0.f, -260.f}, .size = {1100.f, 100.f}}, h.text,
-                     64.f)
+        UiKit::label(o, "Text", {.anchor = {0.5f, 1.f}, .position = {0.f, -260.f}, .size = {1100.f, 100.f}},
+                     h.text, 64.f)
             .outline = true;
         o.setActive(false);
     }
-    GameObject& panel = card(tut, "AcceleratePanel", {.anchor = {0.5f, 1.f}, .position = {0.f, -420.f}, .size = {900.f, 200.f}},
-                             nullptr, 0.f);
-    Text& t = UiKit::label(panel, "Text", {.size = {820.f, 150.f}}, "Press and hold the green pedal to drive.", 44.f,
-                           UiColors::kInk);
+    GameObject& panel =
+        card(tut, "AcceleratePanel",
+             {.anchor = {0.5f, 1.f}, .position = {0.f, -420.f}, .size = {900.f, 200.f}}, nullptr, 0.f);
+    Text& t = UiKit::label(panel, "Text", {.size = {820.f, 150.f}},
+                           "Press and hold the green pedal to drive.", 44.f, UiColors::kInk);
     t.shadow = false;
     t.wrap = true;
     panel.setActive(false);
 
-    GameObject& hudPanel = card(canvas, "TutorialPanel",
-                                {.anchor = {0.5f, 1.f}, .position = {0.f, -95.f}, .size = {760.f, 110.f}}, nullptr, 0.f);
-    Text& ht = UiKit::label(hudPanel, "Text", {.size = {700.f, 90.f}}, "Follow the hints to learn to drive.", 38.f,
-                            UiColors::kInk);
+    GameObject& hudPanel =
+        card(canvas, "TutorialPanel",
+             {.anchor = {0.5f, 1.f}, .position = {0.f, -95.f}, .size = {760.f, 110.f}}, nullptr, 0.f);
+    Text& ht = UiKit::label(hudPanel, "Text", {.size = {700.f, 90.f}}, "Follow the hints to learn to drive.",
+                            38.f, UiColors::kInk);
     ht.shadow = false;
     hudPanel.setActive(false);
     lm.tutorialPanel = &hudPanel;
@@ -404,7 +427,8 @@ LevelManager& buildGamePlayScene(World& world, const levels::LevelTemplates& tem
 
 void registerGamePlayScene(World& world, const std::string& levelDir, const GamePlayOptions& options) {
     levels::LevelTemplates templates = makeLevelTemplates(levelDir);
-    world.registerScene(kGamePlay, [templates, options](World& w) { buildGamePlayScene(w, templates, options); });
+    world.registerScene(kGamePlay,
+                        [templates, options](World& w) { buildGamePlayScene(w, templates, options); });
 }
 
 }  // namespace scenes

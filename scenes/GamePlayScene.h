@@ -46,6 +46,7 @@ bp::LevelManager& buildGamePlayScene(bp::World& world, const levels::LevelTempla
                                      const GamePlayOptions& options = {});
 
 // Registers "GamePlay" over the level files in `levelDir`.
-void registerGamePlayScene(bp::World& world, const std::string& levelDir, const GamePlayOptions& options = {});
+void registerGamePlayScene(bp::World& world, const std::string& levelDir,
+                           const GamePlayOptions& options = {});
 
 }  // namespace scenes

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/World.h"
+#include "game/art/LevelArt.h"
 #include "game/levels/LevelData.h"
 #include "game/levels/LevelTemplates.h"
-#include "render/art/LevelArt.h"
 
 namespace scenes {
 

@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core clang-format
   libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
+  # services: the tests' loopback collector, and openssl to make their TLS certificate
+  libcpp-httplib-dev libssl-dev openssl
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-14)

@@ -6,14 +6,14 @@
 #include "core/Animator.h"
 #include "core/Log.h"
 #include "core/World.h"
-#include "game/frontend/SoundManager.h"
-#include "game/frontend/Splash.h"
 #include "game/levels/GameplayCalls.h"
 #include "game/levels/LevelDescription.h"
 #include "game/levels/NextLevelRouting.h"
 #include "game/levels/starFxController.h"
+#include "game/sounds/GameSound.h"
 #include "game/state/Progress.h"
 #include "game/state/SaveValues.h"
+#include "game/state/Splash.h"
 #include "game/vehicle/CarsController.h"
 #include "game/vehicle/SteeringControl.h"
 #include "game/vehicle/garageOrbit.h"
@@ -49,8 +49,8 @@ void LevelManager::setCurrentLevel(int level) {
 
 void LevelManager::remapRefs(const CloneMap& map) {
     for (auto* r : {&Player, &lvlCompletePanel, &PausePanel, &SettingPanel, &controlPanel, &reverseCamPos,
-                    &parkingPanelFill, &popUpforLvlComplete, &tutorialPanel, &AllControlHide, &levelCompleteEffect,
-                    &lvlcompleteParticles, &hideButtons, &currentobj, &loadErrorPanel})
+                    &parkingPanelFill, &popUpforLvlComplete, &tutorialPanel, &AllControlHide,
+                    &levelCompleteEffect, &lvlcompleteParticles, &hideButtons, &currentobj, &loadErrorPanel})
         map.apply(*r);
     map.apply(mainCamera);
     map.apply(SkiplvlTxt);
@@ -62,6 +62,7 @@ void LevelManager::remapRefs(const CloneMap& map) {
 
 void LevelManager::Awake() {
     instance = this;
+    LevelLink::live = this;
     // A level never starts frozen, whichever way the previous scene was left, and no
     // finger carries over from it.
     world().time().timeScale = 1.f;
@@ -105,7 +106,8 @@ void LevelManager::PrepareLevel() {
     GameObject* level = currentobj.get();
     if (!level) return;
     PrefStore& prefs = prefsOf(*this);
-    for (const char* key : {"AfterCamRotate", "SpeedActionDone", "SecondAction", "PressGearBox", "PressBreak"})
+    for (const char* key :
+         {"AfterCamRotate", "SpeedActionDone", "SecondAction", "PressGearBox", "PressBreak"})
         prefs.setInt(key, 1);
     Invoke("MoveCam", 7.f);
     const int l = currentLevel();
@@ -127,8 +129,37 @@ float LevelManager::levelTime() const {
     return float(world().time().time - startTime_);
 }
 
-void LevelManager::NoteFinish() {
+void LevelManager::setFollowTurnSpeed(float turnSpeed) {
+    if (FollowCamera* rig = mainCamera.get()) rig->turnSpeed = turnSpeed;
+}
+
+bool LevelManager::ignoresCrash() const {
+    GameObject* panel = lvlCompletePanel.get();
+    return leaving_ || (panel && panel->activeInHierarchy());
+}
+
+void LevelManager::BusCrashed() {
+    if (Text* t = SkiplvlTxt.get()) t->text = std::to_string(prefsOf(*this).getInt("SkipCounter", 0));
+    if (garageOrbit* orbit = RotatCamera.get()) orbit->setEnabled(false);
+}
+
+void LevelManager::AdvanceAfterCrash() {
+    if (!BeginLeaving()) return;
+    progress::AdvanceLevel(prefsOf(*this));
+    RouteToNextLevel(false);
+}
+
+void LevelManager::BusParked() {
     if (finishSeconds_ < 0.f) finishSeconds_ = levelTime();
+    setActive(parkingPanelFill, true);
+    const int level = currentLevel();
+    for (int l : lvlSuccessParticle) {
+        if (l != level) continue;
+        if (GameSound* sm = GameSound::get()) sm->PlaySlot(GameSound::Slot::gameOver);
+        setActive(lvlcompleteParticles, true);
+        break;
+    }
+    gameplay::ShowAdmobBanner();
 }
 
 void LevelManager::Update() {
@@ -337,7 +368,7 @@ void LevelManager::AfterRewardSkipLvl() {
 }
 
 void LevelManager::ButtonClick() {
-    if (SoundManager* sm = SoundManager::Instance.get()) sm->ButtonClickSound();
+    if (GameSound* sm = GameSound::get()) sm->PlaySlot(GameSound::Slot::button);
 }
 
 void LevelManager::ReturnAfterLoadError() {

@@ -17,6 +17,7 @@
 #include "game/levels/LevelTemplates.h"
 #include "game/levels/StarRating.h"
 #include "game/state/Progress.h"
+#include "game/vehicle/LevelLink.h"
 #include "ui/Text.h"
 
 namespace bp {
@@ -24,7 +25,7 @@ namespace bp {
 class garageOrbit;
 class starFxController;
 
-class LevelManager : public Component {
+class LevelManager : public Component, public LevelLink {
     BP_COMPONENT(LevelManager)
     BP_OPS(LevelManager, BP_OP(LevelManager, MoveCam), BP_OP(LevelManager, FllowCam),
            BP_OP(LevelManager, HurdleUpAnimation), BP_OP(LevelManager, LevelSuccessFulCalBack),
@@ -78,18 +79,25 @@ class LevelManager : public Component {
     void Update() override;
     void remapRefs(const CloneMap& map) override;
 
+    // ---- LevelLink: what the bus, the controls and the wheel ask of the level.
     // The first-frame set-up (tutorial flags, bus on the start marker, ...); runs once,
     // before the controls and the steering wheel take their start values from it.
-    void PrepareLevel();
+    void PrepareLevel() override;
+    bool startsInReverse() const override { return isreveseCheck; }
+    void FllowCam() override;
+    void setFollowTurnSpeed(float turnSpeed) override;
+    bool ignoresCrash() const override;
+    void BusCrashed() override;
+    void AdvanceAfterCrash() override;
+    void BusParked() override;
+    void GotoLvlSelection() override;
 
     void MoveCam();
-    void FllowCam();
     void HurdleUpAnimation();
     void LevelComplteCallBack();
     void AdsCall();
     void LevelSuccessFulCalBack();
     void NextLvlClick();
-    void GotoLvlSelection();
     void GotoHomeFromLevelComp();
     void RestartClick();
     void MainMenuClick();
@@ -115,8 +123,6 @@ class LevelManager : public Component {
     int lastStars() const { return stars_; }
     // Game seconds since the level's first frame.
     float levelTime() const;
-    // The bus reached the bay: the attempt's time stops here (the first time only).
-    void NoteFinish();
 
   private:
     int currentLevel() const;

@@ -27,8 +27,8 @@
 namespace levels {
 
 struct RoutingInput {
-    int level = 0;             // c: "currentLevel" after the advance
-    int unlocked = 0;          // n: entries of the unlocked list
+    int level = 0;                 // c: "currentLevel" after the advance
+    int unlocked = 0;              // n: entries of the unlocked list
     bool blockJustClosed = false;  // this success added the entry that made n 40 or 80
 };
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/Component.h"
-#include "core/World.h"
 #include "core/GameObject.h"
+#include "core/World.h"
 
 namespace bp {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/World.h"
 #include "core/GameObject.h"
+#include "core/World.h"
 
 namespace bp {
 

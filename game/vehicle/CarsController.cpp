@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "camera/FollowCamera.h"
 #include "core/World.h"
-#include "game/levels/LevelManager.h"
 #include "game/state/GameStats.h"
+#include "game/vehicle/LevelLink.h"
 #include "game/vehicle/TutorialSteps.h"
 #include "input/Input.h"
 #include "prefs/PrefStore.h"
@@ -33,16 +32,17 @@ void CarsController::Start() {
     instance = this;
     // The level controller puts the bus on its start marker first, whatever the order
     // the two first frames happen to run in.
-    if (LevelManager* lm = LevelManager::instance.get()) lm->PrepareLevel();
+    LevelLink* level = LevelLink::get();
+    if (level) level->PrepareLevel();
     if (GameObject* p = player.get()) {
         startPos = p->transform().position();
         startRot = p->transform().rotation();
     }
     if (Text* label = currentlvl.get()) label->text = std::to_string(currentLevel(world()) + 1);
-    Direction = LevelManager::isreveseCheck ? -1 : 1;
+    Direction = level && level->startsInReverse() ? -1 : 1;
     direction_temp = Direction;
     showDirection();
-    if (LevelManager* lm = LevelManager::instance.get()) lm->FllowCam();
+    if (level) level->FllowCam();
     ControlChange();
 }
 
@@ -76,8 +76,8 @@ void CarsController::applyFlag(Flag flag) {
             break;
         case kBrake:
             Brake = on;
-            if (TutorialSteps* tut = TutorialSteps::get(); tut && currentLevel(world()) == 3 &&
-                                                            storedInt(world(), "PressBreak") != 1 && Brake)
+            if (TutorialSteps* tut = TutorialSteps::get();
+                tut && currentLevel(world()) == 3 && storedInt(world(), "PressBreak") != 1 && Brake)
                 tut->PressBreak();
             break;
         case kLeft:
@@ -113,13 +113,12 @@ void CarsController::ChangeDirection() {
     direction_temp = n;
     ++directionChanges_;
     showDirection();
-    LevelManager* lm = LevelManager::instance.get();
-    if (lm) lm->FllowCam();
+    LevelLink* level = LevelLink::get();
+    if (level) level->FllowCam();
     if (TutorialSteps* tut = TutorialSteps::get();
         tut && currentLevel(world()) == 1 && storedInt(world(), "PressGearBox") != 1)
         tut->PressGearBox();
-    if (lm)
-        if (FollowCamera* rig = lm->mainCamera.get()) rig->turnSpeed = 1.0f;
+    if (level) level->setFollowTurnSpeed(1.0f);
     Invoke("ResetCam", 3.0f);
 }
 
@@ -133,8 +132,7 @@ void CarsController::ControlChange() {
 }
 
 void CarsController::ResetCam() {
-    if (LevelManager* lm = LevelManager::instance.get())
-        if (FollowCamera* rig = lm->mainCamera.get()) rig->turnSpeed = 0.25f;
+    if (LevelLink* level = LevelLink::get()) level->setFollowTurnSpeed(0.25f);
 }
 
 void CarsController::ResetPosiotion() {

@@ -21,10 +21,11 @@ namespace bp {
 
 class CarsController : public Component {
     BP_COMPONENT(CarsController)
-    BP_OPS(CarsController, BP_OP_BOOL(CarsController, ToogleAccelerate), BP_OP_BOOL(CarsController, ToogleBrake),
-           BP_OP_BOOL(CarsController, Toogleft), BP_OP_BOOL(CarsController, ToogleRight),
-           BP_OP(CarsController, ChangeDirection), BP_OP(CarsController, ControlChange),
-           BP_OP(CarsController, ResetCam), BP_OP(CarsController, ResetPosiotion))
+    BP_OPS(CarsController, BP_OP_BOOL(CarsController, ToogleAccelerate),
+           BP_OP_BOOL(CarsController, ToogleBrake), BP_OP_BOOL(CarsController, Toogleft),
+           BP_OP_BOOL(CarsController, ToogleRight), BP_OP(CarsController, ChangeDirection),
+           BP_OP(CarsController, ControlChange), BP_OP(CarsController, ResetCam),
+           BP_OP(CarsController, ResetPosiotion))
 
   public:
     // Scene-local: the newest instance wins and the slot empties with its scene.
@@ -37,8 +38,8 @@ class CarsController : public Component {
     int Direction = 1;        // +1 forward, -1 reverse
     int AssignedControl = 0;  // 0 buttons, 1 steering wheel, 2 tilt
 
-    Ref<GameObject> Forward_button;   // the direction button while driving forward
-    Ref<GameObject> Backward_button;  // ... and while reversing
+    Ref<GameObject> Forward_button;         // the direction button while driving forward
+    Ref<GameObject> Backward_button;        // ... and while reversing
     std::vector<Ref<GameObject>> Controls;  // one panel per control type, by type
     Ref<GameObject> player;                 // the bus
     Ref<Text> currentlvl;                   // the level number as the player counts

@@ -17,8 +17,8 @@ void PinchZoom::Update() {
     if (SteeringControl::wheelBeingHeld || (cars && cars->Accelerate)) return;
     const Touch& a = in->touch(0);
     const Touch& b = in->touch(1);
-    touchWhell = glm::length(a.position - b.position) -
-                 glm::length((a.position - a.delta) - (b.position - b.delta));
+    touchWhell =
+        glm::length(a.position - b.position) - glm::length((a.position - a.delta) - (b.position - b.delta));
 }
 
 }  // namespace bp

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/Component.h"
-#include "core/World.h"
 #include "core/GameObject.h"
 #include "core/Math.h"
+#include "core/World.h"
 
 namespace bp {
 

@@ -5,7 +5,7 @@
 
 #include "core/GameObject.h"
 #include "core/World.h"
-#include "game/levels/LevelManager.h"
+#include "game/vehicle/LevelLink.h"
 #include "game/vehicle/TutorialSteps.h"
 #include "prefs/PrefStore.h"
 
@@ -29,7 +29,7 @@ float SteeringControl::AngleFromUp(Vec2 offset) {
 
 void SteeringControl::Start() {
     // The level controller sets the tutorial flags this reads; it goes first.
-    if (LevelManager* lm = LevelManager::instance.get()) lm->PrepareLevel();
+    if (LevelLink* level = LevelLink::get()) level->PrepareLevel();
     wheelAngle = 0.f;
     if (Graphic* g = steeringWheelGraphic.get()) rectT = g->gameObject().getComponent<RectTransform>();
     UpdateRect();

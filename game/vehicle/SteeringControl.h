@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/Component.h"
-#include "core/World.h"
 #include "core/Math.h"
+#include "core/World.h"
 #include "ui/Graphic.h"
 #include "ui/PointerHandler.h"
 #include "ui/RectTransform.h"

@@ -8,18 +8,17 @@
 #include "core/GameObject.h"
 #include "core/Log.h"
 #include "core/World.h"
-#include "game/frontend/SoundManager.h"
-#include "game/levels/GameplayCalls.h"
-#include "game/levels/LevelManager.h"
+#include "game/sounds/GameSound.h"
 #include "game/state/Progress.h"
 #include "game/state/SaveValues.h"
 #include "game/vehicle/BusManualSetting.h"
 #include "game/vehicle/CarsController.h"
+#include "game/vehicle/LevelLink.h"
 #include "game/vehicle/SteeringControl.h"
 #include "game/vehicle/TutorialSteps.h"
-#include "game/vehicle/garageOrbit.h"
 #include "input/Input.h"
 #include "prefs/PrefStore.h"
+#include "services/AnalyticsService.h"
 
 namespace bp {
 
@@ -49,11 +48,11 @@ void VehicelController::Start() {
 
     // In the game the sounds go through the sound manager, so its music state and its
     // mute switches apply; a bus on its own (sandbox, harness) plays on its own sources.
-    if (SoundManager* sm = SoundManager::Instance.get()) {
-        specialSfxSource = sm->specialSfxSource;
-        sfxSource = sm->sfxSource;
-        bgmSource = sm->bgmSource;
-        sm->PlaySound(sm->CarStart, false, true, 1.0f);
+    if (GameSound* sm = GameSound::get()) {
+        specialSfxSource = sm->specialSource();
+        sfxSource = sm->effectsSource();
+        bgmSource = sm->musicSource();
+        sm->PlaySlot(GameSound::Slot::CarStart);
     } else if (AudioSource* sfx = sfxSource.get(); sfx && carStartClip) {
         sfx->PlayOneShot(carStartClip, 1.0f);
     }
@@ -97,8 +96,8 @@ void VehicelController::SetBusControleSetting() {
 }
 
 void VehicelController::EngineSound() {
-    if (SoundManager* sm = SoundManager::Instance.get()) {
-        sm->PlayMusic(sm->specialSfxSource, sm->EngineSound, true);
+    if (GameSound* sm = GameSound::get()) {
+        sm->PlayEngineLoop();
         return;
     }
     AudioSource* src = specialSfxSource.get();
@@ -285,37 +284,32 @@ int storedInt(World& world, const char* key) {
 
 void VehicelController::OnCollisionEnter(GameObject& other) {
     if (other.tag != "probe") return;
-    LevelManager* lm = LevelManager::instance.get();
-    if (!lm) return;
-    // A parked bus cannot fail, nor can a level that is already on its way out.
-    if (isoneTime || isEnd || lm->leaving()) return;
-    if (GameObject* panel = lm->lvlCompletePanel.get(); panel && panel->activeInHierarchy()) return;
+    LevelLink* level = LevelLink::get();
+    if (!level) return;
+    // A parked bus cannot fail, and a crash is handled once per level.
+    if (isoneTime || isEnd || level->ignoresCrash()) return;
     if (Input* in = world().service<Input>()) in->vibrate();
     if (WheelCollider* br = WheelColl_BR.get()) br->brakeTorque = BrakeForce;
     if (WheelCollider* bl = WheelColl_BL.get()) bl->brakeTorque = BrakeForce;
     isoneTime = true;
-    if (Text* t = lm->SkiplvlTxt.get()) t->text = std::to_string(storedInt(world(), "SkipCounter"));
-    if (SoundManager* sm = SoundManager::Instance.get()) sm->PlaySound(sm->HitSound, false, true, 1.0f);
-    if (garageOrbit* orbit = lm->RotatCamera.get()) orbit->setEnabled(false);
+    level->BusCrashed();
+    if (GameSound* sm = GameSound::get()) sm->PlaySlot(GameSound::Slot::HitSound);
     Invoke("AdsCall", 1.2f);
     PrefStore* prefs = world().service<PrefStore>();
     if (SaveValues* save = SaveValues::instance(); save && prefs) progress::RecordFailure(*prefs, *save);
-    gameplay::LogEvent(world(), "level_fail" + std::to_string(storedInt(world(), "currentLevel")));
+    logAnalyticsEvent(world(), "level_fail" + std::to_string(storedInt(world(), "currentLevel")));
 }
 
 void VehicelController::AdsCall() {
-    LevelManager* lm = LevelManager::instance.get();
-    if (!lm || !lm->BeginLeaving()) return;
-    if (PrefStore* prefs = world().service<PrefStore>()) progress::AdvanceLevel(*prefs);
-    lm->RouteToNextLevel(false);
+    if (LevelLink* level = LevelLink::get()) level->AdvanceAfterCrash();
 }
 
 void VehicelController::GotoLvlSelection() {
-    if (LevelManager* lm = LevelManager::instance.get()) lm->GotoLvlSelection();
+    if (LevelLink* level = LevelLink::get()) level->GotoLvlSelection();
 }
 
 void VehicelController::OnTriggerEnter(GameObject& other) {
-    if (!LevelManager::instance) return;
+    if (!LevelLink::get()) return;
     const int level = storedInt(world(), "currentLevel");
     if (other.tag == "finish") LevelFinish();
     TutorialSteps* tut = TutorialSteps::get();
@@ -342,21 +336,9 @@ void VehicelController::LevelFinish() {
     if (RigidBody* rb = r_body.get()) rb->setDrag(5000.f);
     if (WheelCollider* br = WheelColl_BR.get()) br->brakeTorque = 5000.f;
     if (WheelCollider* bl = WheelColl_BL.get()) bl->brakeTorque = 5000.f;
-    SoundManager* sm = SoundManager::Instance.get();
-    if (sm) sm->PlaySound(sm->levelcomp, false, true, 1.0f);
-    const int level = storedInt(world(), "currentLevel");
-    if (LevelManager* lm = LevelManager::instance.get()) {
-        lm->NoteFinish();
-        if (GameObject* fill = lm->parkingPanelFill.get()) fill->setActive(true);
-        for (int l : lm->lvlSuccessParticle) {
-            if (l != level) continue;
-            if (sm) sm->PlaySound(sm->gameOver, false, true, 1.0f);
-            if (GameObject* fx = lm->lvlcompleteParticles.get()) fx->setActive(true);
-            break;
-        }
-    }
-    gameplay::ShowAdmobBanner();
-    gameplay::LogEvent(world(), "level_complete" + std::to_string(level));
+    if (GameSound* sm = GameSound::get()) sm->PlaySlot(GameSound::Slot::levelcomp);
+    if (LevelLink* level = LevelLink::get()) level->BusParked();
+    logAnalyticsEvent(world(), "level_complete" + std::to_string(storedInt(world(), "currentLevel")));
 }
 
 }  // namespace bp

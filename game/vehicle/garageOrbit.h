@@ -6,8 +6,8 @@
 #pragma once
 
 #include "core/Component.h"
-#include "core/World.h"
 #include "core/Transform.h"
+#include "core/World.h"
 #include "game/vehicle/PinchZoom.h"
 
 namespace bp {

@@ -10,9 +10,9 @@
 
 #include "TestWorld.h"
 #include "core/Log.h"
-#include "game/frontend/Splash.h"
 #include "game/levels/LevelManager.h"
 #include "game/state/SaveValues.h"
+#include "game/state/Splash.h"
 #include "game/vehicle/CarsController.h"
 #include "game/vehicle/SteeringControl.h"
 #include "game/vehicle/VehicelController.h"
@@ -22,8 +22,8 @@
 #include "prefs/MemoryPrefStore.h"
 #include "render/NullRenderer.h"
 #include "render/RenderSystem.h"
-#include "scenes/GameScenes.h"
 #include "scenes/GamePlayScene.h"
+#include "scenes/GameScenes.h"
 #include "ui/UiSystem.h"
 
 namespace bp::test {
@@ -48,7 +48,8 @@ struct GamePlayWorld {
     UiSystem ui{w.world};
 
     // `gl` is a renderer already made for a window; null: the null renderer.
-    explicit GamePlayWorld(std::unique_ptr<RenderSystem> gl = nullptr, const std::string& levelDir = BP_LEVEL_DIR)
+    explicit GamePlayWorld(std::unique_ptr<RenderSystem> gl = nullptr,
+                           const std::string& levelDir = BP_LEVEL_DIR)
         : renderer(std::move(gl)) {
         resetRunStatics();
         if (!renderer) renderer = createNullRenderer({1280, 720});

@@ -41,7 +41,8 @@ void RenderScene::gather(const World& world) {
         it.mesh = mr->mesh.get();
         it.model = mr->transform().worldMatrix() * mr->localOffset;
         it.center = Vec3(it.model * Vec4(mr->mesh->boundsCenter(), 1.f));
-        Vec3 s(glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2])));
+        Vec3 s(glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])),
+               glm::length(Vec3(it.model[2])));
         it.radius = mr->mesh->boundsRadius() * std::max({s.x, s.y, s.z});
         items.push_back(it);
     }

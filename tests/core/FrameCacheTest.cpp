@@ -78,11 +78,14 @@ TEST(HookLists, ChangesDuringAPassFollowTheSnapshotRules) {
         Log firstFrame, secondFrame;
     };
     const Case cases[] = {
-        {"later component disabled", [](TestWorld&, GameObject&, GameObject& b,
-                                        Log&) { b.getComponent<UpdateOnly>()->setEnabled(false); },
+        {"later component disabled",
+         [](TestWorld&, GameObject&, GameObject& b, Log&) {
+             b.getComponent<UpdateOnly>()->setEnabled(false);
+         },
          {"A.Update"},
          {"A.Update"}},
-        {"later object deactivated", [](TestWorld&, GameObject&, GameObject& b, Log&) { b.setActive(false); },
+        {"later object deactivated",
+         [](TestWorld&, GameObject&, GameObject& b, Log&) { b.setActive(false); },
          {"A.Update"},
          {"A.Update"}},
         {"later object destroyed",
@@ -184,10 +187,15 @@ TEST(TransformCache, FollowsEveryWayAPoseChanges) {
     const Case cases[] = {
         {"root field written", [](auto& r, auto&, auto&, auto&) { r.transform().localPosition.x += 2.f; }},
         {"middle rotated",
-         [](auto&, auto& m, auto&, auto&) { m.transform().localRotation = FromEuler({0.f, 30.f, 0.f}); }},
-        {"middle scaled", [](auto&, auto& m, auto&, auto&) { m.transform().localScale = Vec3(2.f, 1.f, 3.f); }},
+         [](auto&, auto& m, auto&, auto&) {
+             m.transform().localRotation = FromEuler({0.f, 30.f, 0.f});
+         }},
+        {"middle scaled",
+         [](auto&, auto& m, auto&, auto&) { m.transform().localScale = Vec3(2.f, 1.f, 3.f); }},
         {"leaf set in world space",
-         [](auto&, auto&, auto& l, auto&) { l.transform().setPosition({5.f, 6.f, 7.f}); }},
+         [](auto&, auto&, auto& l, auto&) {
+             l.transform().setPosition({5.f, 6.f, 7.f});
+         }},
         {"reparented keeping the world pose", [](auto&, auto&, auto& l, auto& o) { l.setParent(&o, true); }},
         {"reparented keeping the local pose", [](auto&, auto&, auto& l, auto& o) { l.setParent(&o, false); }},
         {"middle moved to the root", [](auto&, auto& m, auto&, auto&) { m.setParent(nullptr, false); }},

@@ -110,11 +110,11 @@ int main(int argc, char** argv) {
         const bp::RenderStats& s = f.stats;
         std::string name = level < 0 ? "sandbox" : std::to_string(level);
         if (markdown)
-            std::printf("| %s | %d | %ld | %d | %d |\n", name.c_str(), s.drawCalls, s.triangles, s.objectsDrawn,
-                        s.objectsCulled);
-        else
-            std::printf("%s draws=%d triangles=%ld drawn=%d culled=%d\n", name.c_str(), s.drawCalls, s.triangles,
+            std::printf("| %s | %d | %ld | %d | %d |\n", name.c_str(), s.drawCalls, s.triangles,
                         s.objectsDrawn, s.objectsCulled);
+        else
+            std::printf("%s draws=%d triangles=%ld drawn=%d culled=%d\n", name.c_str(), s.drawCalls,
+                        s.triangles, s.objectsDrawn, s.objectsCulled);
         if (s.drawCalls > worstDraws) worstDraws = s.drawCalls, worst = level;
     }
     std::fprintf(stderr, "most draw calls: level %d with %d\n", worst, worstDraws);

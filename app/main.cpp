@@ -13,6 +13,7 @@
 
 #include "app/DataDir.h"
 #include "app/GameAutomationHost.h"
+#include "app/GameServices.h"
 #include "app/GameSystems.h"
 #include "app/Options.h"
 #include "app/automation/ScriptRunner.h"
@@ -84,6 +85,11 @@ int main(int argc, char** argv) {
     bp::ScriptedInput scripted;
     input.addBackend(&scripted);
 
+    GameServices services;
+    GameServicesDesc servicesDesc;
+    if (!memoryOnly) servicesDesc.dataDir = dataDir;
+    services.open(world, servicesDesc);
+
     GameSystems systems;
     std::string why;
     if (!systems.open(world,
@@ -113,6 +119,7 @@ int main(int argc, char** argv) {
 
     GameAutomationHost host(world, systems.ui(), scripted);
     systems.addDumpFields(host);
+    services.addDumpFields(host);
     std::unique_ptr<automation::ScriptRunner> runner;
     if (!opt.script.empty()) {
         runner = std::make_unique<automation::ScriptRunner>(world, host, std::cout);
@@ -166,6 +173,7 @@ int main(int argc, char** argv) {
         if (status == 0) status = 1;
     }
     systems.close(world);
+    services.close(world);
     bp::Log::get().setFile("");
     return status;
 }

@@ -1,8 +1,6 @@
 // busparking: reads the command line, picks the backends (window or headless, sound
 // card or silence, GL or null renderer), opens the player's store and runs the frame
 // loop until the window closes, the script ends or the frame count is reached.
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -51,3 +51,34 @@ function(bp_add_test name)
     set_property(GLOBAL APPEND PROPERTY BP_TESTS_threads ${name})
   endif()
 endfunction()
+
+# Libraries above platform/ are included by their path from the repository root
+# ("game/vehicle/VehicelController.h"), but no library exports the root itself: each one
+# exports a directory of its own under the build tree holding a link to its folder only,
+# so a target sees exactly the folders it links. docs/layers.md has the order.
+#
+# bp_add_layer(NAME FOLDER <path from the root> [SOURCES ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# Without SOURCES the folder's *.cpp are taken; a folder with headers only gives an
+# interface library.
+function(bp_add_layer name)
+  cmake_parse_arguments(A "" "FOLDER" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  get_filename_component(parent ${root}/${A_FOLDER} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT IS_SYMLINK ${root}/${A_FOLDER})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${A_FOLDER} ${root}/${A_FOLDER} SYMBOLIC)
+  endif()
+  set(sources ${A_SOURCES})
+  if(NOT sources)
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${A_FOLDER}/*.cpp)
+  endif()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${root})
+    target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE bp_options ${A_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${root})
+    target_link_libraries(${name} INTERFACE ${A_PUBLIC_DEPS})
+  endif()
+endfunction()

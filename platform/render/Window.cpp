@@ -6,6 +6,34 @@
 
 namespace bp {
 
+bool startDesktopVideo(std::string& why) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        why = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC) != 0)
+        logWarn("no game controller support: %s", SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) logWarn("no sensor support: %s", SDL_GetError());
+    return true;
+}
+
+void stopDesktopVideo() {
+    SDL_Quit();
+}
+
+bool pollDesktopEvents(const std::function<void(const SDL_Event&)>& handler) {
+    bool quit = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            quit = true;
+            continue;
+        }
+        handler(e);
+    }
+    return !quit;
+}
+
 std::unique_ptr<Window> Window::open(const WindowDesc& desc) {
     std::unique_ptr<Window> w(new Window());
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {

@@ -7,6 +7,7 @@
 //   auto renderer = bp::createGLRenderer(*window);
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,15 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace bp {
+
+// SDL's video and event subsystems for the whole process, for hosts with a window:
+// started before the first window, stopped after the last. Game controllers, haptics
+// and sensors are started too when available (the game drives without them).
+bool startDesktopVideo(std::string& why);
+void stopDesktopVideo();
+// Takes every pending event: `handler` gets each one but a quit request. False once the
+// player asked to quit.
+bool pollDesktopEvents(const std::function<void(const SDL_Event&)>& handler);
 
 struct WindowDesc {
     std::string title = "Bus Parking";

@@ -7,7 +7,6 @@
 #include "render/DirectionalLight.h"
 #include "render/MeshBuilder.h"
 #include "render/MeshRenderer.h"
-#include "render/art/PropArt.h"
 
 namespace bp::test {
 namespace {

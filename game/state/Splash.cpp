@@ -1,4 +1,4 @@
-#include "game/frontend/Splash.h"
+#include "game/state/Splash.h"
 
 #include "core/GameObject.h"
 #include "core/World.h"

@@ -1,4 +1,4 @@
-#include "render/art/GroundArt.h"
+#include "game/art/GroundArt.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
-#include "render/art/ArtLot.h"
+#include "game/art/ArtLot.h"
 
 #include <functional>
 
 #include "core/GameObject.h"
+#include "game/art/GroundArt.h"
+#include "game/art/PropArt.h"
 #include "render/GlowPulse.h"
 #include "render/MeshRenderer.h"
-#include "render/art/GroundArt.h"
-#include "render/art/PropArt.h"
 
 namespace bp::art {
 

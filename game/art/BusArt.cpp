@@ -1,4 +1,4 @@
-#include "render/art/BusArt.h"
+#include "game/art/BusArt.h"
 
 #include <cmath>
 #include <vector>

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "audio/Dsp.h"
-#include "audio/GameClips.h"
+#include "game/sounds/GameClips.h"
 
 namespace bp {
 

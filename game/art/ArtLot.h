@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/World.h"
-#include "render/art/BusArt.h"
-#include "render/art/Themes.h"
+#include "game/art/BusArt.h"
+#include "game/art/Themes.h"
 
 namespace bp::art {
 

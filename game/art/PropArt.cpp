@@ -1,12 +1,12 @@
-#include "render/art/PropArt.h"
+#include "game/art/PropArt.h"
 
 #include <cmath>
 #include <map>
 
 #include "core/Log.h"
+#include "game/art/GroundArt.h"
 #include "render/GlowPulse.h"
 #include "render/MeshRenderer.h"
-#include "render/art/GroundArt.h"
 
 namespace bp::art {
 

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "core/GameObject.h"
+#include "game/art/Themes.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
-#include "render/art/Themes.h"
 
 namespace bp::art {
 

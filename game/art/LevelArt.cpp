@@ -1,4 +1,4 @@
-#include "render/art/LevelArt.h"
+#include "game/art/LevelArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/Log.h"
+#include "game/art/GroundArt.h"
+#include "game/art/PropArt.h"
 #include "render/GlowPulse.h"
 #include "render/MeshBuilder.h"
 #include "render/MeshRenderer.h"
-#include "render/art/GroundArt.h"
-#include "render/art/PropArt.h"
 
 namespace bp::art {
 

@@ -1,5 +1,5 @@
 // The whole set, and silent stand-ins for tests that only need clip names and lengths.
-#include "audio/GameClips.h"
+#include "game/sounds/GameClips.h"
 
 #include "audio/Dsp.h"
 

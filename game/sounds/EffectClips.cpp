@@ -1,8 +1,8 @@
 // Short effects: the crash, the interface click, the level-complete jingle and the
 // celebration fanfare.
 #include "audio/Dsp.h"
-#include "audio/GameClips.h"
 #include "audio/Instruments.h"
+#include "game/sounds/GameClips.h"
 
 namespace bp {
 

@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "audio/Dsp.h"
-#include "audio/GameClips.h"
 #include "audio/Instruments.h"
+#include "game/sounds/GameClips.h"
 
 namespace bp {
 

@@ -1,11 +1,11 @@
-#include "render/art/Themes.h"
+#include "game/art/Themes.h"
 
 #include <cmath>
 #include <string>
 
 #include "core/GameObject.h"
+#include "game/art/PropArt.h"
 #include "render/DirectionalLight.h"
-#include "render/art/PropArt.h"
 
 namespace bp::art {
 

@@ -17,6 +17,13 @@ bool startDesktopVideo(std::string& why) {
     return true;
 }
 
+bool desktopVideoFellBackOffscreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0)) return false;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return !(asked && SDL_strcasecmp(asked, driver) == 0);
+}
+
 void stopDesktopVideo() {
     SDL_Quit();
 }
@@ -80,6 +87,10 @@ Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::unseen() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
 bool Window::handleEvent(const SDL_Event& e) {

@@ -26,6 +26,9 @@ void stopDesktopVideo();
 // Takes every pending event: `handler` gets each one but a quit request. False once the
 // player asked to quit.
 bool pollDesktopEvents(const std::function<void(const SDL_Event&)>& handler);
+// True when SDL found no display and fell back to drawing off screen (its offscreen or
+// dummy driver) without SDL_VIDEODRIVER naming that driver: a window nobody will see.
+bool desktopVideoFellBackOffscreen();
 
 struct WindowDesc {
     std::string title = "Bus Parking";
@@ -56,6 +59,8 @@ class Window {
     void setFullscreen(bool on);
     // Shows the back buffer.
     void swap();
+    // Minimised or hidden: nobody sees what is drawn.
+    bool unseen() const;
     // Times drawableSize changed since the start (the renderer resizes its targets).
     int resizeCount() const { return resizes_; }
 

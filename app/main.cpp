@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
                        .needsDisplay = !opt.headless && opt.screenshot.empty(),
                        .sound = !opt.headless,
                        .width = opt.width,
-                       .height = opt.height},
+                       .height = opt.height,
+                       .gles = opt.gles},
                       why)) {
         std::fprintf(stderr, "busparking: %s\n", why.c_str());
         return 1;

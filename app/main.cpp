@@ -24,6 +24,7 @@
 #include "input/ScriptedInput.h"
 #include "input/SdlInputBackend.h"
 #include "scenes/GamePlayScene.h"
+#include "scenes/LevelScene.h"
 #include "scenes/GameScenes.h"
 #include "ui/UiSystem.h"
 

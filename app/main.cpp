@@ -24,8 +24,8 @@
 #include "input/ScriptedInput.h"
 #include "input/SdlInputBackend.h"
 #include "scenes/GamePlayScene.h"
-#include "scenes/LevelScene.h"
 #include "scenes/GameScenes.h"
+#include "scenes/LevelScene.h"
 #include "ui/UiSystem.h"
 
 namespace {

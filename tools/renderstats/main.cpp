@@ -12,12 +12,12 @@
 
 #include "core/Log.h"
 #include "core/World.h"
+#include "game/levels/LevelManager.h"
 #include "input/InputSystem.h"
 #include "physics/PhysicsWorld.h"
+#include "prefs/MemoryPrefStore.h"
 #include "render/GLRenderer.h"
 #include "render/Window.h"
-#include "game/levels/LevelManager.h"
-#include "prefs/MemoryPrefStore.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/Sandbox.h"
 #include "ui/UiRenderer.h"
@@ -48,7 +48,8 @@ Frame drawOne(bp::RenderSystem& renderer, int level, int settle) {
         f.ok = true;
     } else {
         prefs.setInt("currentLevel", level);
-        f.ok = scenes::buildGamePlayScene(world, scenes::makeLevelTemplates(BP_LEVEL_DIR), {.synthesizeSounds = false})
+        f.ok = scenes::buildGamePlayScene(world, scenes::makeLevelTemplates(BP_LEVEL_DIR),
+                                          {.synthesizeSounds = false})
                    .levelLoaded();
     }
     for (int i = 0; i < settle; ++i) world.frame(1.f / 60);

@@ -11,8 +11,8 @@ namespace bp {
 
 namespace {
 
-AudioClipPtr (*const kRecipes[])() = {synthEngineLoop,      synthStarter, synthHit,       synthClick,
-                                      synthLevelComplete,   synthFanfare, synthMenuMusic, synthGameplayMusic};
+AudioClipPtr (*const kRecipes[])() = {synthEngineLoop,    synthStarter, synthHit,       synthClick,
+                                      synthLevelComplete, synthFanfare, synthMenuMusic, synthGameplayMusic};
 constexpr size_t kRecipeCount = sizeof kRecipes / sizeof kRecipes[0];
 
 // The recipes are deterministic, so one clip per recipe serves every world in the process.

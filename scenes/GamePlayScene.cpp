@@ -12,6 +12,7 @@
 #include "game/levels/ParkingFillScript.h"
 #include "game/levels/starFxController.h"
 #include "game/sounds/GameClips.h"
+#include "game/sounds/LazyClips.h"
 #include "game/state/GameStats.h"
 #include "game/state/Progress.h"
 #include "game/state/SaveValues.h"

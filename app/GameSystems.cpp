@@ -20,11 +20,18 @@ bool GameSystems::open(bp::World& world, const GameSystemsDesc& desc, std::strin
     if (desc.window) {
         if (!bp::startDesktopVideo(why)) return false;
         sdlVideo_ = true;
+        if (desc.needsDisplay && bp::desktopVideoFellBackOffscreen()) {
+            why =
+                "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset or unreachable); "
+                "use --headless, or SDL_VIDEODRIVER=offscreen to draw off screen on purpose";
+            return false;
+        }
 
         window_ = bp::Window::open({.title = "Bus Parking",
                                     .width = desc.width,
                                     .height = desc.height,
-                                    .hidden = desc.hiddenWindow});
+                                    .hidden = desc.hiddenWindow,
+                                    .gles = desc.gles});
         if (!window_) {
             why = "cannot open a window with OpenGL 3.3 (see the log above)";
             return false;
@@ -81,6 +88,10 @@ bool GameSystems::pumpEvents() {
     if (!open) quit_ = true;
     if (ui_ && renderer_) ui_->setScreenSize(renderer_->drawableSize());
     return !quit_;
+}
+
+bool GameSystems::windowUnseen() const {
+    return window_ && window_->unseen();
 }
 
 void GameSystems::requestScreenshot(const std::string& path) {

@@ -33,6 +33,7 @@ const char* usageText() {
            "  --screenshot FILE     write a PNG after --frames N frames, then exit\n"
            "  --frames N            run N frames, then exit\n"
            "  --size WxH            window size (default 1280x720)\n"
+           "  --gles                render through OpenGL ES 3.0 (as on a phone)\n"
            "  --scene NAME          start in scene NAME (development)\n"
            "  --collector URL       upload analytics events to URL (https, or http to this machine)\n"
            "  --events              print the analytics events waiting in the queue, then exit\n"
@@ -54,6 +55,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             o.headless = true;
         } else if (a == "--sandbox") {
             o.sandbox = true;
+        } else if (a == "--gles") {
+            o.gles = true;
         } else if (a == "--dump-state") {
             o.dumpState = true;
         } else if (a == "--help" || a == "-h") {

@@ -17,6 +17,7 @@ struct Options {
     std::string scene;           // start scene override (development)
     int level = -1;              // --level N: open level N (0..119) to drive; -1: none
     int width = 1280, height = 720;
+    bool gles = false;  // --gles: render through OpenGL ES 3.0
     bool help = false;
 
     // Services.

@@ -18,6 +18,8 @@
 #include "app/automation/ScriptRunner.h"
 #include "core/Log.h"
 #include "core/World.h"
+#include "game/levels/LevelBuilder.h"
+#include "game/levels/LevelFile.h"
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
 #include "input/SdlInputBackend.h"
@@ -26,6 +28,9 @@
 #include "ui/UiSystem.h"
 
 namespace {
+
+constexpr int kDefaultFrameRate = 60;
+constexpr int kUnseenFrameRate = 10;
 
 // Without a display a screenshot still renders: SDL's offscreen driver goes through EGL.
 void chooseVideoDriverForShots(const Options& o) {
@@ -50,7 +55,8 @@ int main(int argc, char** argv) {
 
     // A headless run without --data-dir touches no file at all.
     const bool memoryOnly = opt.headless && opt.dataDir.empty();
-    const std::filesystem::path dataDir = resolveDataDir(opt.dataDir);
+    const DataDirChoice dataChoice = resolveDataDir(opt.dataDir);
+    const std::filesystem::path& dataDir = dataChoice.path;
     if (!memoryOnly) {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
@@ -61,6 +67,8 @@ int main(int argc, char** argv) {
         }
         if (!bp::Log::get().setFile((dataDir / "busparking.log").string()))
             bp::logWarn("cannot write the log file in %s", dataDir.c_str());
+        for (const std::string& w : dataChoice.warnings) bp::logWarn("data: %s", w.c_str());
+        bp::logInfo("data: progress is kept in %s (from %s)", dataDir.c_str(), dataChoice.from.c_str());
     }
 
     // The services' own entries run instead of the game, beside a running copy too.
@@ -73,6 +81,16 @@ int main(int argc, char** argv) {
             "busparking: %s\nbusparking: another copy of the game is running with this data directory\n",
             prefs.message.c_str());
         return 2;
+    }
+
+    // A level that cannot be played ends the command-line start at once, with the reason.
+    if (opt.level >= 0) {
+        const std::string path = levels::LevelBuilder::pathFor(scenes::levelDirectory(), opt.level);
+        if (levels::LevelParseResult parsed = levels::readLevelFile(path); !parsed) {
+            std::fprintf(stderr, "busparking: level %d cannot be played: %s\n", opt.level,
+                         parsed.error.text().c_str());
+            return 1;
+        }
     }
 
     chooseVideoDriverForShots(opt);
@@ -101,9 +119,11 @@ int main(int argc, char** argv) {
     if (!systems.open(world,
                       {.window = wantWindow,
                        .hiddenWindow = opt.headless,
+                       .needsDisplay = !opt.headless && opt.screenshot.empty(),
                        .sound = !opt.headless,
                        .width = opt.width,
-                       .height = opt.height},
+                       .height = opt.height,
+                       .gles = opt.gles},
                       why)) {
         std::fprintf(stderr, "busparking: %s\n", why.c_str());
         return 1;
@@ -130,7 +150,7 @@ int main(int argc, char** argv) {
         runner = std::make_unique<automation::ScriptRunner>(world, host, std::cout);
         if (!runner->loadFile(opt.script)) {
             std::fprintf(stderr, "busparking: %s\n", runner->error().c_str());
-            return 1;
+            return runner->exitCode() != 0 ? runner->exitCode() : 1;
         }
     }
 
@@ -160,17 +180,21 @@ int main(int argc, char** argv) {
         if (systems.quitRequested()) running = false;
 
         if (!opt.headless) {
-            // Vsync paces most displays; the target rate caps the rest.
+            // Vsync paces most displays, but not Xvfb, some drivers or a minimised window:
+            // the target rate (60 when none is set) caps the loop whether or not the swap
+            // waits, and a window nobody can see gets a few frames a second.
             const int target = world.time().targetFrameRate;
-            if (target > 0) {
-                auto due = last + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(1.0 / target));
-                std::this_thread::sleep_until(due);
-            }
+            const int rate = systems.windowUnseen() ? kUnseenFrameRate
+                             : target > 0           ? target
+                                                    : kDefaultFrameRate;
+            auto due =
+                last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+            std::this_thread::sleep_until(due);
         }
     }
 
-    if (opt.dumpState) std::cout << automation::buildDump(world, host, "end").dump() << std::endl;
+    if (opt.dumpState)
+        std::cout << automation::dumpText(automation::buildDump(world, host, "end")) << std::endl;
     prefs.store->commitFrame();
     int status = runner ? runner->exitCode() : 0;
     if (!opt.screenshot.empty() && !systems.screenshotWritten()) {

@@ -43,6 +43,7 @@ void chooseVideoDriverForShots(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto launched = std::chrono::steady_clock::now();  // for the launch-time log line
     Options opt;
     if (auto err = parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt)) {
         std::fprintf(stderr, "busparking: %s\n%s", err->c_str(), usageText());
@@ -173,6 +174,9 @@ int main(int argc, char** argv) {
         }
         world.frame(dt);
         ++frames;
+        if (frames == 1)
+            bp::logInfo("launch: first frame %.1f ms after start",
+                        std::chrono::duration<double, std::milli>(Clock::now() - launched).count());
         if (opt.frames >= 0 && frames >= opt.frames) running = false;
         if (systems.quitRequested()) running = false;
 

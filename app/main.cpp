@@ -110,6 +110,9 @@ int main(int argc, char** argv) {
     GameServicesDesc servicesDesc;
     if (!memoryOnly) servicesDesc.dataDir = dataDir;
     servicesDesc.collector = opt.collector;
+    if (opt.network != "auto")
+        servicesDesc.network =
+            opt.network == "online" ? GameServicesDesc::Network::Online : GameServicesDesc::Network::Offline;
     services.open(world, servicesDesc);
 
     GameSystems systems;

@@ -152,7 +152,7 @@ levels::BuiltLevel buildLevelTemplate(World& world, int levelNumber, const std::
         };
         Material m;
         m.specular = 0.08f;
-        add(solidB, "backdrop", m, true);
+        add(solidB, "backdrop", art::backdropMaterial(), true);
         add(flatB, "backdrop_ground", m, false);
         add(glowB, "backdrop_glow", art::glowMaterial(Color(1.f), 1.2f), false);
     }

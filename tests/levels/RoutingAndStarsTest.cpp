@@ -80,12 +80,12 @@ TEST(NextLevelRouting, GoingOnFromACompletedLevel) {
         Goes goes;
     } cases[] = {
         {5, 5, true, Goes::GamePlay},
-        {40, 39, true, Goes::PopUp},          // level 39 done with fewer than 40 completed
-        {40, 40, true, Goes::Menu},           // the first block closes
-        {12, 40, true, Goes::Menu},           // closed by a replayed gap, next level at most 80
-        {80, 40, true, Goes::Menu},           // the pop-up shows until the menu takes over
+        {40, 39, true, Goes::PopUp},              // level 39 done with fewer than 40 completed
+        {40, 40, true, Goes::Menu},               // the first block closes
+        {12, 40, true, Goes::Menu},               // closed by a replayed gap, next level at most 80
+        {80, 40, true, Goes::Menu},               // the pop-up shows until the menu takes over
         {95, 40, true, Goes::BlockThenGamePlay},  // closed, and the next level is in the third block
-        {40, 40, false, Goes::GamePlay},      // a replay of a done level: no second closing
+        {40, 40, false, Goes::GamePlay},          // a replay of a done level: no second closing
         {80, 80, true, Goes::Menu},
         {80, 79, true, Goes::PopUp},
         {100, 85, true, Goes::GamePlay},
@@ -115,8 +115,8 @@ TEST(StarRating, StarsForTheAttempt) {
         int changes;
         int stars;
     } cases[] = {
-        {30.f, 1, 3}, {40.f, 1, 3}, {40.1f, 1, 2},  // at par is still three
-        {30.f, 2, 2},                              // a correction costs the third star
+        {30.f, 1, 3}, {40.f, 1, 3},  {40.1f, 1, 2},  // at par is still three
+        {30.f, 2, 2},                                // a correction costs the third star
         {80.f, 0, 2}, {80.1f, 1, 1}, {200.f, 5, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(StarsFor({c.seconds, c.changes}, par), c.stars) << c.seconds;

@@ -30,7 +30,7 @@ int vibrations(GamePlayWorld& fx) {
 
 TEST(GamePlay, ALevelStartsPlayable) {
     GamePlayWorld fx;
-    fx.w->time().timeScale = 0.f;  // left paused by the previous scene
+    fx.w->time().timeScale = 0.f;            // left paused by the previous scene
     SteeringControl::wheelBeingHeld = true;  // a finger held the wheel as the last level ended
     LevelManager* lm = fx.play(5);
     ASSERT_TRUE(lm && lm->levelLoaded());
@@ -102,8 +102,8 @@ TEST(GamePlay, WhatACrashCannotDo) {
         {"while the completion panel shows",
          [](GamePlayWorld&, LevelManager& lm) { lm.lvlCompletePanel->setActive(true); }, false},
         {"after restart was pressed", [](GamePlayWorld&, LevelManager& lm) { lm.RestartClick(); }, false},
-        {"on a level already completed", [](GamePlayWorld& fx, LevelManager&) { fx.save().unlockLvl.push_back(2); },
-         true},
+        {"on a level already completed",
+         [](GamePlayWorld& fx, LevelManager&) { fx.save().unlockLvl.push_back(2); }, true},
     };
     for (const Case& c : cases) {
         GamePlayWorld fx;
@@ -172,7 +172,8 @@ TEST(GamePlay, TheStarRevealStepByStep) {
             fx = &o.addComponent<starFxController>();
             fx->delay = 0.5f;
             fx->ea = c.ea;
-            for (int i = 0; i < 3; ++i) fx->starFX.push_back(&w->createObject("Star" + std::to_string(i), &o));
+            for (int i = 0; i < 3; ++i)
+                fx->starFX.push_back(&w->createObject("Star" + std::to_string(i), &o));
         }
         float t = 0.f;
         for (auto [at, expected] : c.shownAt) {
@@ -222,8 +223,8 @@ TEST(GamePlay, ButtonsThatLeaveTheLevel) {
     } cases[] = {
         {"restart", [](LevelManager& lm) { lm.RestartClick(); }, "GamePlay", 6, false, false},
         {"main menu", [](LevelManager& lm) { lm.MainMenuClick(); }, "MainMenu", 6, false, true},
-        {"home from the complete panel", [](LevelManager& lm) { lm.GotoHomeFromLevelComp(); }, "MainMenu", 7, true,
-         true},
+        {"home from the complete panel", [](LevelManager& lm) { lm.GotoHomeFromLevelComp(); }, "MainMenu", 7,
+         true, true},
         {"rewarded skip", [](LevelManager& lm) { lm.AfterRewardSkipLvl(); }, "GamePlay", 7, false, false},
     };
     for (const Case& c : cases) {

@@ -51,8 +51,8 @@ struct WheelFixture : ControlsWorld {
         World::BuildScope scope(w.world);
         GameObject& canvas = w->createObject("Canvas");
         canvas.addComponent<Canvas>();
-        Image& img = UiKit::icon(canvas, "Wheel",
-                                 {.anchor = {0.f, 0.f}, .position = {400.f, 400.f}, .size = {300.f, 300.f}}, "");
+        Image& img = UiKit::icon(
+            canvas, "Wheel", {.anchor = {0.f, 0.f}, .position = {400.f, 400.f}, .size = {300.f, 300.f}}, "");
         wheel = &img.gameObject().addComponent<SteeringControl>();
         wheel->steeringWheelGraphic = &img;
     }
@@ -139,8 +139,9 @@ TEST(SteeringWheel, ReturnsToCentreWhenLetGo) {
         if (c.expected == 0.f) {
             EXPECT_EQ(SteeringControl::wheelAngle, 0.f);
         }
-        EXPECT_NEAR(std::fabs(DeltaAngle(f.wheel->transform().localEulerAngles().z, -SteeringControl::wheelAngle)),
-                    0.f, 0.5f)
+        EXPECT_NEAR(
+            std::fabs(DeltaAngle(f.wheel->transform().localEulerAngles().z, -SteeringControl::wheelAngle)),
+            0.f, 0.5f)
             << "the graphic turns clockwise for a positive angle";
     }
 }
@@ -168,7 +169,8 @@ struct CarsFixture : ControlsWorld {
         World::BuildScope scope(w.world);
         GameObject& o = w->createObject("Controls");
         cars = &o.addComponent<CarsController>();
-        for (const char* name : {"Buttons", "Wheel", "Tilt"}) cars->Controls.push_back(&w->createObject(name));
+        for (const char* name : {"Buttons", "Wheel", "Tilt"})
+            cars->Controls.push_back(&w->createObject(name));
         tutorial = &w->createObject("Tutorial").addComponent<TutorialRecorder>();
         TutorialSteps::live = tutorial;
     }

@@ -23,6 +23,7 @@
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
 #include "input/SdlInputBackend.h"
+#include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
 #include "ui/UiSystem.h"
@@ -132,9 +133,10 @@ int main(int argc, char** argv) {
     if (systems.sdlInput()) input.addBackend(systems.sdlInput());
 
     scenes::registerGameScenes(world);
-    if (opt.level >= 0) scenes::setLevelSceneNumber(opt.level);
+    // --level N plays level N as if the player had chosen it: it becomes the level to play.
+    if (opt.level >= 0) prefs.store->setInt("currentLevel", opt.level);
     std::string first = opt.sandbox         ? scenes::kSandbox
-                        : opt.level >= 0    ? scenes::kLevel
+                        : opt.level >= 0    ? scenes::kGamePlay
                         : opt.scene.empty() ? scenes::kStart
                                             : opt.scene;
     if (!world.hasScene(first)) {

@@ -95,6 +95,7 @@ struct LevelGL {
     bp::InputSystem input{world};
     bp::UiSystem ui{world};
     bp::UiRenderer uiPaint;
+    bp::MemoryPrefStore prefs;
 
     explicit LevelGL(int level) {
         bp::Log::get().setEcho(false);
@@ -102,10 +103,13 @@ struct LevelGL {
         window = bp::Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false});
         if (window) renderer = bp::createGLRenderer(*window);
         if (!renderer) return;
+        world.provide<bp::PrefStore>(&prefs);
         renderer->install(world);
         ui.setScreenSize(renderer->drawableSize());
         uiPaint.attach(*renderer, ui);
-        scenes::buildLevelScene(world, level, scenes::levelDirectory(), {.engineSound = false});
+        scenes::registerGameScenes(world);
+        prefs.setInt("currentLevel", level);
+        world.loadSceneNow(scenes::kGamePlay);
         for (int i = 0; i < 10; ++i) world.frame(1.f / 60);
     }
     ~LevelGL() {

@@ -214,18 +214,10 @@ TEST(LevelRender, EveryLevelDrawsInUnder150Calls) {
     std::unique_ptr<RenderSystem> gl = window ? createGLRenderer(*window) : nullptr;
     ASSERT_NE(gl, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
     int most = 0, mostAt = -1;
+    GamePlayWorld fx(std::move(gl));
     for (int level = 0; level < 120; ++level) {
-        TestWorld w;
-        PhysicsWorld physics{w.world};
-        InputSystem input{w.world};
-        UiSystem ui{w.world};
-        gl->install(w.world);
-        ASSERT_NE(
-            scenes::buildLevelScene(w.world, level, BP_LEVEL_DIR, {.engineSound = false, .controls = false}),
-            nullptr);
-        w.frames(1);
-        const RenderStats st = gl->stats();
-        gl->uninstall(w.world);
+        ASSERT_TRUE(fx.play(level, 1) && fx.lm()->levelLoaded()) << "level " << level;
+        const RenderStats st = fx.renderer->stats();
         EXPECT_LT(st.drawCalls, 150) << "level " << level;
         EXPECT_GT(st.objectsDrawn, 10) << "level " << level << " drew next to nothing";
         if (st.drawCalls > most) most = st.drawCalls, mostAt = level;

@@ -30,7 +30,8 @@ bool GameSystems::open(bp::World& world, const GameSystemsDesc& desc, std::strin
         window_ = bp::Window::open({.title = "Bus Parking",
                                     .width = desc.width,
                                     .height = desc.height,
-                                    .hidden = desc.hiddenWindow});
+                                    .hidden = desc.hiddenWindow,
+                                    .gles = desc.gles});
         if (!window_) {
             why = "cannot open a window with OpenGL 3.3 (see the log above)";
             return false;

@@ -28,6 +28,7 @@ struct GameSystemsDesc {
     bool needsDisplay = false;
     bool sound = true;               // false: the silent audio backend
     int width = 1280, height = 720;  // window size in points
+    bool gles = false;               // an OpenGL ES 3.0 context (the phones' API)
 };
 
 class GameSystems {

@@ -23,6 +23,7 @@
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
 #include "input/SdlInputBackend.h"
+#include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
 #include "ui/UiSystem.h"
@@ -43,6 +44,7 @@ void chooseVideoDriverForShots(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto launched = std::chrono::steady_clock::now();  // for the launch-time log line
     Options opt;
     if (auto err = parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt)) {
         std::fprintf(stderr, "busparking: %s\n%s", err->c_str(), usageText());
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
 
     // The services' own entries run instead of the game, beside a running copy too.
     if (opt.listEvents) return printEventQueue(dataDir, std::cout);
+    if (opt.listReminders) return printReminders(dataDir, std::cout);
+    if (opt.remind) return remindIfDue(dataDir, std::cout);
 
     OpenedStore prefs = openPrefs(dataDir, memoryOnly);
     if (prefs.inUse) {
@@ -109,6 +113,9 @@ int main(int argc, char** argv) {
     GameServicesDesc servicesDesc;
     if (!memoryOnly) servicesDesc.dataDir = dataDir;
     servicesDesc.collector = opt.collector;
+    if (opt.network != "auto")
+        servicesDesc.network =
+            opt.network == "online" ? GameServicesDesc::Network::Online : GameServicesDesc::Network::Offline;
     services.open(world, servicesDesc);
 
     GameSystems systems;
@@ -119,7 +126,8 @@ int main(int argc, char** argv) {
                        .needsDisplay = !opt.headless && opt.screenshot.empty(),
                        .sound = !opt.headless,
                        .width = opt.width,
-                       .height = opt.height},
+                       .height = opt.height,
+                       .gles = opt.gles},
                       why)) {
         std::fprintf(stderr, "busparking: %s\n", why.c_str());
         return 1;
@@ -127,9 +135,10 @@ int main(int argc, char** argv) {
     if (systems.sdlInput()) input.addBackend(systems.sdlInput());
 
     scenes::registerGameScenes(world);
-    if (opt.level >= 0) scenes::setLevelSceneNumber(opt.level);
+    // --level N plays level N as if the player had chosen it: it becomes the level to play.
+    if (opt.level >= 0) prefs.store->setInt("currentLevel", opt.level);
     std::string first = opt.sandbox         ? scenes::kSandbox
-                        : opt.level >= 0    ? scenes::kLevel
+                        : opt.level >= 0    ? scenes::kGamePlay
                         : opt.scene.empty() ? scenes::kStart
                                             : opt.scene;
     if (!world.hasScene(first)) {
@@ -172,6 +181,9 @@ int main(int argc, char** argv) {
         }
         world.frame(dt);
         ++frames;
+        if (frames == 1)
+            bp::logInfo("launch: first frame %.1f ms after start",
+                        std::chrono::duration<double, std::milli>(Clock::now() - launched).count());
         if (opt.frames >= 0 && frames >= opt.frames) running = false;
         if (systems.quitRequested()) running = false;
 

@@ -1,6 +1,6 @@
 // The game's window: SDL2, resizable, high-DPI aware, with an OpenGL 3.3 core context
-// (made current on open). F11 toggles desktop fullscreen. The app owns the event pump
-// and hands each event to handleEvent (and to the input backend).
+// or, when asked, an OpenGL ES 3.0 one (made current on open). F11 toggles desktop fullscreen. The app owns
+// the event pump and hands each event to handleEvent (and to the input backend).
 //
 //   auto window = bp::Window::open({.title = "Bus Parking"});
 //   if (!window) return 1;               // the reason is in the log
@@ -35,6 +35,9 @@ struct WindowDesc {
     int width = 1280, height = 720;  // points
     bool hidden = false;             // off-screen runs (screenshots, tests)
     bool vsync = true;
+    // An OpenGL ES 3.0 context instead of desktop GL 3.3 core, as a phone has; the
+    // renderer runs the same shaders under the ES header.
+    bool gles = false;
 };
 
 class Window {

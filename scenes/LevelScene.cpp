@@ -87,17 +87,6 @@ void dressProps(GameObject& o, art::LevelArt& art, int& count) {
 
 }  // namespace
 
-art::Theme artTheme(levels::Theme theme) {
-    switch (theme) {
-        case levels::Theme::BusinessEvening:
-            return art::Theme::EveningBusiness;
-        case levels::Theme::PortNight:
-            return art::Theme::NightPort;
-        default:
-            return art::Theme::DayCity;
-    }
-}
-
 int dressLevel(GameObject& level, const levels::LevelData& data, art::LevelArt& art) {
     int count = 0;
     dressProps(level, art, count);
@@ -139,12 +128,12 @@ GameObject* buildLevelScene(World& world, int levelNumber, const std::string& le
     levels::LevelParseResult parsed = levels::readLevelFile(path);
     if (!parsed) {
         Log::get().error("level: " + parsed.error.text());
-        art::applyTheme(world, art::Theme::DayCity);
+        art::applyTheme(world, art::Theme::CityDay);
         buildChaseCamera(world, nullptr, 700.f);
         return nullptr;
     }
     const levels::LevelData& data = *parsed.level;
-    const art::Theme theme = artTheme(data.theme);
+    const art::Theme theme = data.theme;
     GameObject& level = levels::LevelBuilder::build(world, data);
     art::LevelArt art(theme);
     dressLevel(level, data, art);

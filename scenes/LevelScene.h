@@ -32,9 +32,6 @@ bp::GameObject* buildLevelScene(bp::World& world, int levelNumber, const std::st
 // each LevelProp its model, the finish its glowing bay. Returns how many props were dressed.
 int dressLevel(bp::GameObject& level, const levels::LevelData& data, bp::art::LevelArt& art);
 
-// The art look of a level theme.
-bp::art::Theme artTheme(levels::Theme theme);
-
 // Which level the registered "Level" scene builds.
 void setLevelSceneNumber(int levelNumber);
 int levelSceneNumber();

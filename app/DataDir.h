@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "core/World.h"
 #include "prefs/PrefStore.h"
 
 // --data-dir when given; otherwise $XDG_DATA_HOME/busparking or ~/.local/share/busparking.
@@ -20,13 +19,3 @@ struct OpenedStore {
 // A store that cannot be opened at all (permissions, I/O) falls back to memory with a
 // log line, so the game still runs; a damaged file is moved aside by the store itself.
 OpenedStore openPrefs(const std::filesystem::path& dataDir, bool memoryOnly);
-
-// Makes each frame's preference writes durable at the end of that frame.
-class PrefsCommitSystem : public bp::EngineSystem {
-  public:
-    explicit PrefsCommitSystem(bp::PrefStore& store) : store_(store) {}
-    void endFrame(bp::World&) override { store_.commitFrame(); }
-
-  private:
-    bp::PrefStore& store_;
-};

@@ -12,14 +12,11 @@
 #include "app/DataDir.h"
 #include "app/GameAutomationHost.h"
 #include "app/GameServices.h"
-#include "app/GameSystems.h"
 #include "app/Options.h"
 #include "app/automation/ScriptRunner.h"
+#include "app/host/Host.h"
 #include "core/Log.h"
 #include "core/World.h"
-#include "input/InputSystem.h"
-#include "input/ScriptedInput.h"
-#include "input/SdlInputBackend.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
 #include "ui/UiSystem.h"
@@ -74,33 +71,24 @@ int main(int argc, char** argv) {
     chooseVideoDriverForShots(opt);
     const bool wantWindow = !opt.headless || !opt.screenshot.empty();
 
-    bp::World world;
-    world.provide<bp::PrefStore>(prefs.store.get());
-    PrefsCommitSystem commit(*prefs.store);
-    world.addSystem(&commit);
-
-    bp::InputSystem input(world);
-    bp::ScriptedInput scripted;
-    input.addBackend(&scripted);
+    host::Host systems({.video = !wantWindow    ? host::Video::Headless
+                                 : opt.headless ? host::Video::HiddenWindow
+                                                : host::Video::Window,
+                        .audio = opt.headless ? host::Audio::Silent : host::Audio::Device,
+                        .store = host::Store::Given,
+                        .given = prefs.store.get(),
+                        .width = opt.width,
+                        .height = opt.height});
+    if (!systems.ok()) {
+        std::fprintf(stderr, "busparking: %s\n", systems.why().c_str());
+        return 1;
+    }
+    bp::World& world = systems.world();
 
     GameServices services;
     GameServicesDesc servicesDesc;
     if (!memoryOnly) servicesDesc.dataDir = dataDir;
     services.open(world, servicesDesc);
-
-    GameSystems systems;
-    std::string why;
-    if (!systems.open(world,
-                      {.window = wantWindow,
-                       .hiddenWindow = opt.headless,
-                       .sound = !opt.headless,
-                       .width = opt.width,
-                       .height = opt.height},
-                      why)) {
-        std::fprintf(stderr, "busparking: %s\n", why.c_str());
-        return 1;
-    }
-    if (systems.sdlInput()) input.addBackend(systems.sdlInput());
 
     scenes::registerGameScenes(world);
     if (opt.level >= 0) scenes::setLevelSceneNumber(opt.level);
@@ -114,8 +102,8 @@ int main(int argc, char** argv) {
     }
     world.loadSceneNow(first);
 
-    GameAutomationHost host(world, systems.ui(), scripted);
-    systems.addDumpFields(host);
+    GameAutomationHost host(world, *systems.ui(), systems.scripted());
+    host.dumpExtensions.push_back([&systems](nlohmann::json& d) { systems.describe(d); });
     services.addDumpFields(host);
     std::unique_ptr<automation::ScriptRunner> runner;
     if (!opt.script.empty()) {
@@ -169,7 +157,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "busparking: the screenshot %s was not written\n", opt.screenshot.c_str());
         if (status == 0) status = 1;
     }
-    systems.close(world);
+    systems.close();
     services.close(world);
     bp::Log::get().setFile("");
     return status;

@@ -10,46 +10,31 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/host/Host.h"
 #include "core/Log.h"
 #include "core/World.h"
-#include "input/InputSystem.h"
-#include "physics/PhysicsWorld.h"
-#include "render/GLRenderer.h"
-#include "render/NullRenderer.h"
-#include "render/Window.h"
+#include "render/RenderSystem.h"
 #include "scenes/Sandbox.h"
-#include "ui/UiRenderer.h"
-#include "ui/UiSystem.h"
 
 namespace {
 
 struct Sandbox {
-    bp::World world;
-    std::unique_ptr<bp::Window> window;
-    std::unique_ptr<bp::RenderSystem> renderer;
-    bp::PhysicsWorld physics{world};
-    bp::InputSystem input{world};
-    bp::UiSystem ui{world};
-    bp::UiRenderer uiPaint;
+    host::Host host;
+    bp::World& world;
+    bp::RenderSystem* renderer;
 
-    explicit Sandbox(bool gl) {
-        bp::Log::get().setEcho(false);
-        if (gl) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
-            window = bp::Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false});
-            if (window) renderer = bp::createGLRenderer(*window);
-        } else {
-            renderer = bp::createNullRenderer({1280, 720});
-        }
+    explicit Sandbox(bool gl)
+        : host((bp::Log::get().setEcho(false), desc(gl))), world(host.world()), renderer(host.renderer()) {
         if (!renderer) return;
-        renderer->install(world);
-        uiPaint.attach(*renderer, ui);
         bp::buildSandbox(world, {.engineSound = false});
         for (int i = 0; i < 10; ++i) world.frame(1.f / 60);  // uploads and first-use costs out of the way
     }
-    ~Sandbox() {
-        uiPaint.detach();
-        if (renderer) renderer->uninstall(world);
+    static host::HostDesc desc(bool gl) {
+        if (gl) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        return {.video = gl ? host::Video::HiddenWindow : host::Video::Headless,
+                .audio = host::Audio::None,
+                .store = host::Store::None,
+                .vsync = false};
     }
 };
 

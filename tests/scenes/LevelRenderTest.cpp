@@ -44,10 +44,8 @@ void keep(const Bitmap& shot, const char* name) {
 
 TEST(LevelRender, TheBayGlowsSeenFromBehindAndAbove) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto window = Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false});
-    std::unique_ptr<RenderSystem> gl = window ? createGLRenderer(*window) : nullptr;
-    ASSERT_NE(gl, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
-    LevelSceneWorld fx(std::move(gl));
+    LevelSceneWorld fx(true);
+    ASSERT_NE(fx.renderer, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
     ASSERT_NE(fx.build(0), nullptr);  // a straight lane 37 m into the bay
     GameObject* bay = fx.level->child(levels::LevelBuilder::Finish)->findChild("Bay");
     ASSERT_NE(bay, nullptr);

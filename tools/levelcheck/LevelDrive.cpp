@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/host/DriveHarness.h"
 #include "core/Animator.h"
 #include "game/levels/BarrierArm.h"
 #include "game/levels/LevelBuilder.h"
-#include "game/vehicle/DriveHarness.h"
 #include "game/vehicle/VehicelController.h"
 #include "physics/RigidBody.h"
 #include "tools/levelgen/RouteFollower.h"

@@ -11,6 +11,7 @@ namespace bp {
 class World;
 class EventQueue;
 class EventServices;
+class EventUploader;
 class ServicesBootstrap;
 class InternetReachability;
 class LocalNotifications;
@@ -43,6 +44,7 @@ class GameServices {
   private:
     std::unique_ptr<bp::EventQueue> queue_;
     std::unique_ptr<bp::EventServices> events_;
+    std::unique_ptr<bp::EventUploader> uploader_;
     std::unique_ptr<bp::ServicesBootstrap> bootstrap_;
     std::unique_ptr<bp::InternetReachability> reach_;
     std::unique_ptr<bp::LocalNotifications> notifications_;

@@ -13,15 +13,21 @@
 #include "app/GameAutomationHost.h"
 #include "app/GameServices.h"
 #include "app/Options.h"
+#include "app/ServicesCommands.h"
 #include "app/automation/ScriptRunner.h"
 #include "app/host/Host.h"
 #include "core/Log.h"
 #include "core/World.h"
+#include "game/levels/LevelBuilder.h"
+#include "game/levels/LevelFile.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
 #include "ui/UiSystem.h"
 
 namespace {
+
+constexpr int kDefaultFrameRate = 60;
+constexpr int kUnseenFrameRate = 10;
 
 // Without a display a screenshot still renders: SDL's offscreen driver goes through EGL.
 void chooseVideoDriverForShots(const Options& o) {
@@ -46,7 +52,8 @@ int main(int argc, char** argv) {
 
     // A headless run without --data-dir touches no file at all.
     const bool memoryOnly = opt.headless && opt.dataDir.empty();
-    const std::filesystem::path dataDir = resolveDataDir(opt.dataDir);
+    const DataDirChoice dataChoice = resolveDataDir(opt.dataDir);
+    const std::filesystem::path& dataDir = dataChoice.path;
     if (!memoryOnly) {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
@@ -57,7 +64,12 @@ int main(int argc, char** argv) {
         }
         if (!bp::Log::get().setFile((dataDir / "busparking.log").string()))
             bp::logWarn("cannot write the log file in %s", dataDir.c_str());
+        for (const std::string& w : dataChoice.warnings) bp::logWarn("data: %s", w.c_str());
+        bp::logInfo("data: progress is kept in %s (from %s)", dataDir.c_str(), dataChoice.from.c_str());
     }
+
+    // The services' own entries run instead of the game, beside a running copy too.
+    if (opt.listEvents) return printEventQueue(dataDir, std::cout);
 
     OpenedStore prefs = openPrefs(dataDir, memoryOnly);
     if (prefs.inUse) {
@@ -68,12 +80,24 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // A level that cannot be played ends the command-line start at once, with the reason.
+    if (opt.level >= 0) {
+        const std::string path = levels::LevelBuilder::pathFor(scenes::levelDirectory(), opt.level);
+        if (levels::LevelParseResult parsed = levels::readLevelFile(path); !parsed) {
+            std::fprintf(stderr, "busparking: level %d cannot be played: %s\n", opt.level,
+                         parsed.error.text().c_str());
+            return 1;
+        }
+    }
+
     chooseVideoDriverForShots(opt);
     const bool wantWindow = !opt.headless || !opt.screenshot.empty();
 
     host::Host systems({.video = !wantWindow    ? host::Video::Headless
                                  : opt.headless ? host::Video::HiddenWindow
                                                 : host::Video::Window,
+                        .needsDisplay = !opt.headless && opt.screenshot.empty(),
+                        .gles = opt.gles,
                         .audio = opt.headless ? host::Audio::Silent : host::Audio::Device,
                         .store = host::Store::Given,
                         .given = prefs.store.get(),
@@ -88,6 +112,7 @@ int main(int argc, char** argv) {
     GameServices services;
     GameServicesDesc servicesDesc;
     if (!memoryOnly) servicesDesc.dataDir = dataDir;
+    servicesDesc.collector = opt.collector;
     services.open(world, servicesDesc);
 
     scenes::registerGameScenes(world);
@@ -110,7 +135,7 @@ int main(int argc, char** argv) {
         runner = std::make_unique<automation::ScriptRunner>(world, host, std::cout);
         if (!runner->loadFile(opt.script)) {
             std::fprintf(stderr, "busparking: %s\n", runner->error().c_str());
-            return 1;
+            return runner->exitCode() != 0 ? runner->exitCode() : 1;
         }
     }
 
@@ -140,17 +165,21 @@ int main(int argc, char** argv) {
         if (systems.quitRequested()) running = false;
 
         if (!opt.headless) {
-            // Vsync paces most displays; the target rate caps the rest.
+            // Vsync paces most displays, but not Xvfb, some drivers or a minimised window:
+            // the target rate (60 when none is set) caps the loop whether or not the swap
+            // waits, and a window nobody can see gets a few frames a second.
             const int target = world.time().targetFrameRate;
-            if (target > 0) {
-                auto due = last + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(1.0 / target));
-                std::this_thread::sleep_until(due);
-            }
+            const int rate = systems.windowUnseen() ? kUnseenFrameRate
+                             : target > 0           ? target
+                                                    : kDefaultFrameRate;
+            auto due =
+                last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+            std::this_thread::sleep_until(due);
         }
     }
 
-    if (opt.dumpState) std::cout << automation::buildDump(world, host, "end").dump() << std::endl;
+    if (opt.dumpState)
+        std::cout << automation::dumpText(automation::buildDump(world, host, "end")) << std::endl;
     prefs.store->commitFrame();
     int status = runner ? runner->exitCode() : 0;
     if (!opt.screenshot.empty() && !systems.screenshotWritten()) {

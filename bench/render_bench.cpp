@@ -14,6 +14,8 @@
 #include "core/Log.h"
 #include "core/World.h"
 #include "render/RenderSystem.h"
+#include "scenes/GameScenes.h"
+#include "scenes/LevelScene.h"
 #include "scenes/Sandbox.h"
 
 namespace {
@@ -80,6 +82,38 @@ void BM_SandboxScreenshotPng(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_SandboxScreenshotPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game as --headless runs it (null renderer, silent audio, physics, input, UI), on
+// a level with the bus standing at its start, against the same systems over an empty
+// scene in the same run: level minus empty is what the level's objects cost a frame.
+struct Headless {
+    host::Host host{(bp::Log::get().setEcho(false), host::HostDesc{.store = host::Store::None})};
+    bp::World& world = host.world();
+
+    explicit Headless(int level) {
+        scenes::registerGameScenes(world);
+        world.registerScene("Empty", [](bp::World&) {});
+        if (level >= 0) {
+            scenes::setLevelSceneNumber(level);
+            world.loadSceneNow(scenes::kLevel);
+        } else {
+            world.loadSceneNow("Empty");
+        }
+        for (int i = 0; i < 60; ++i) world.frame(1.f / 60);
+    }
+};
+
+// Arg: the level number, or -1 for the empty scene (the baseline).
+void BM_HeadlessFrame(benchmark::State& state) {
+    Headless h(int(state.range(0)));
+    for (auto _ : state) h.world.frame(1.f / 60);
+    state.counters["objects"] = [&] {
+        int n = 0;
+        h.world.forEachObject([&](bp::GameObject&) { ++n; });
+        return n;
+    }();
+}
+BENCHMARK(BM_HeadlessFrame)->Arg(-1)->Arg(0)->Arg(59)->Arg(119)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -93,11 +93,18 @@ Host::Host(const HostDesc& desc) {
 bool Host::openVideo(const HostDesc& desc) {
     if (!bp::startDesktopVideo(why_)) return false;
     sdlVideo_ = true;
+    if (desc.needsDisplay && bp::desktopVideoFellBackOffscreen()) {
+        why_ =
+            "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset or unreachable); "
+            "use --headless, or SDL_VIDEODRIVER=offscreen to draw off screen on purpose";
+        return false;
+    }
     window_ = bp::Window::open({.title = "Bus Parking",
                                 .width = desc.width,
                                 .height = desc.height,
                                 .hidden = desc.video == Video::HiddenWindow,
-                                .vsync = desc.vsync});
+                                .vsync = desc.vsync,
+                                .gles = desc.gles});
     if (!window_) {
         why_ = "cannot open a window with OpenGL 3.3 (see the log above)";
         return false;
@@ -151,6 +158,10 @@ bool Host::pumpEvents() {
     if (!open) quit_ = true;
     if (ui_ && renderer_) ui_->setScreenSize(renderer_->drawableSize());
     return !quit_;
+}
+
+bool Host::windowUnseen() const {
+    return window_ && window_->unseen();
 }
 
 void Host::requestScreenshot(const std::string& path) {

@@ -59,6 +59,10 @@ enum class Store {
 
 struct HostDesc {
     Video video = Video::Headless;
+    // A window someone must see (not a screenshot run): refused when SDL would fall back
+    // to drawing off screen on its own, which runs unseen for ever.
+    bool needsDisplay = false;
+    bool gles = false;  // an OpenGL ES 3.0 context (the phones' API)
     Renderer renderer = Renderer::Auto;
     Audio audio = Audio::Silent;
     Store store = Store::Memory;
@@ -123,6 +127,8 @@ class Host {
     // Handles pending window events; false once the player closed the window.
     bool pumpEvents();
     bool quitRequested() const { return quit_; }
+    // Minimised or hidden: nobody sees the frames, so the loop may slow right down.
+    bool windowUnseen() const;
 
     void requestScreenshot(const std::string& path);
     bool screenshotWritten() const;

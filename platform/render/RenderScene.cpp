@@ -25,6 +25,41 @@ bool Frustum::sphereVisible(const Vec3& c, float r) const {
     return true;
 }
 
+bool sameLook(const Material& a, const Material& b) {
+    return a.baseColor == b.baseColor && a.texture == b.texture && a.textureScale == b.textureScale &&
+           a.emissive == b.emissive && a.emissiveStrength == b.emissiveStrength &&
+           a.emissiveLightsOn == b.emissiveLightsOn && a.lightsOnly == b.lightsOnly &&
+           a.specular == b.specular && a.shininess == b.shininess && a.unlit == b.unlit && a.fog == b.fog &&
+           a.blend == b.blend && a.doubleSided == b.doubleSided;
+}
+
+bool drawsTogether(const RenderItem& a, const RenderItem& b, bool depthOnly) {
+    if (a.mesh != b.mesh) return false;
+    if (depthOnly) return true;
+    return a.renderer->receiveShadows == b.renderer->receiveShadows &&
+           sameLook(a.renderer->material, b.renderer->material);
+}
+
+void groupForDrawing(const std::vector<const RenderItem*>& items, bool depthOnly, std::vector<DrawGroup>& out,
+                     size_t& groupCount) {
+    groupCount = 0;
+    for (const RenderItem* it : items) {
+        // Few distinct meshes per frame (tens), so a scan of the open groups is cheap.
+        DrawGroup* g = nullptr;
+        for (size_t i = 0; i < groupCount; ++i)
+            if (drawsTogether(*out[i].items.front(), *it, depthOnly)) {
+                g = &out[i];
+                break;
+            }
+        if (!g) {
+            if (groupCount == out.size()) out.emplace_back();
+            g = &out[groupCount++];
+            g->items.clear();
+        }
+        g->items.push_back(it);
+    }
+}
+
 void RenderScene::gather(const World& world) {
     cameras.clear();
     items.clear();
@@ -33,35 +68,34 @@ void RenderScene::gather(const World& world) {
     air = AtmosphereSettings{};
     hasAtmosphere = false;
     particleCount = 0;
-    world.forEachObject([&](GameObject& o) {
-        for (const auto& c : o.components()) {
-            Component* comp = c.get();
-            if (!comp->enabled()) continue;
-            if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
-                if (!mr->mesh || mr->mesh->indices.empty()) continue;
-                RenderItem it;
-                it.renderer = mr;
-                it.mesh = mr->mesh.get();
-                it.model = o.transform().worldMatrix() * mr->localOffset;
-                it.center = Vec3(it.model * Vec4(mr->mesh->boundsCenter(), 1.f));
-                Vec3 s(glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])),
-                       glm::length(Vec3(it.model[2])));
-                it.radius = mr->mesh->boundsRadius() * std::max({s.x, s.y, s.z});
-                items.push_back(it);
-            } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
-                cameras.push_back(cam);
-            } else if (auto* ce = dynamic_cast<ConfettiEmitter*>(comp)) {
-                if (!ce->particles().empty()) {
-                    confetti.push_back(ce);
-                    particleCount += int(ce->particles().size());
-                }
-            } else if (auto* l = dynamic_cast<DirectionalLight*>(comp)) {
-                if (!sun) sun = l;
-            } else if (auto* a = dynamic_cast<Atmosphere*>(comp)) {
-                if (!hasAtmosphere) air = a->settings, hasAtmosphere = true;
-            }
-        }
-    });
+    // The world keeps these lists while the hierarchy stays unchanged: no walk, no casts.
+    for (MeshRenderer* mr : world.liveComponents<MeshRenderer>()) {
+        if (!mr->mesh || mr->mesh->indices.empty()) continue;
+        RenderItem it;
+        it.renderer = mr;
+        it.mesh = mr->mesh.get();
+        it.model = mr->transform().worldMatrix() * mr->localOffset;
+        it.center = Vec3(it.model * Vec4(mr->mesh->boundsCenter(), 1.f));
+        Vec3 s(glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])),
+               glm::length(Vec3(it.model[2])));
+        it.radius = mr->mesh->boundsRadius() * std::max({s.x, s.y, s.z});
+        items.push_back(it);
+    }
+    for (Camera* cam : world.liveComponents<Camera>()) cameras.push_back(cam);
+    for (ConfettiEmitter* ce : world.liveComponents<ConfettiEmitter>()) {
+        if (ce->particles().empty()) continue;
+        confetti.push_back(ce);
+        particleCount += int(ce->particles().size());
+    }
+    for (DirectionalLight* l : world.liveComponents<DirectionalLight>()) {
+        sun = l;
+        break;
+    }
+    for (Atmosphere* a : world.liveComponents<Atmosphere>()) {
+        air = a->settings;
+        hasAtmosphere = true;
+        break;
+    }
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
 }

@@ -36,8 +36,18 @@ TEST(Host, EachChoiceOfBackendsGivesItsServices) {
           .audio = host::Audio::None,
           .store = host::Store::None,
           .ui = false},
-         false, false, true, false, false},
-        {"no physics, no audio", {.audio = host::Audio::None, .physics = false}, true, true, false, true, false},
+         false,
+         false,
+         true,
+         false,
+         false},
+        {"no physics, no audio",
+         {.audio = host::Audio::None, .physics = false},
+         true,
+         true,
+         false,
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,8 +130,12 @@ struct OrderPart : host::HostPart {
     std::vector<std::string>* log;
     std::string name;
     OrderPart(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
-    void open(host::Host& h) override { log->push_back("open " + name + (h.physics() ? " with physics" : "")); }
-    void close(host::Host& h) override { log->push_back("close " + name + (h.physics() ? " with physics" : "")); }
+    void open(host::Host& h) override {
+        log->push_back("open " + name + (h.physics() ? " with physics" : ""));
+    }
+    void close(host::Host& h) override {
+        log->push_back("close " + name + (h.physics() ? " with physics" : ""));
+    }
     void describe(nlohmann::json& d) const override { d[name] = true; }
 };
 

@@ -26,7 +26,8 @@ std::vector<std::string> brokenBindings(World& world) {
                 continue;
             }
             const auto ops = target->opNames();
-            if (std::find(ops.begin(), ops.end(), b.op) == ops.end()) out.push_back(where + ": no such operation");
+            if (std::find(ops.begin(), ops.end(), b.op) == ops.end())
+                out.push_back(where + ": no such operation");
         }
     };
     world.forEachObject(

@@ -33,7 +33,8 @@ struct TestHost {
     World& world;
     float frameDelta = 1.f / 60.f;
 
-    explicit TestHost(const host::HostDesc& desc = {}) : host((Log::get().setEcho(false), desc)), world(host.world()) {}
+    explicit TestHost(const host::HostDesc& desc = {})
+        : host((Log::get().setEcho(false), desc)), world(host.world()) {}
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.frame(frameDelta);

@@ -17,9 +17,11 @@
 #include "app/automation/ScriptRunner.h"
 #include "app/host/Host.h"
 #include "core/Log.h"
+#include "core/RunState.h"
 #include "core/World.h"
 #include "game/levels/LevelBuilder.h"
 #include "game/levels/LevelFile.h"
+#include "game/state/GameStats.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
 #include "ui/UiSystem.h"
@@ -40,6 +42,8 @@ void chooseVideoDriverForShots(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The run's statics start from their fresh values: one reset point for the game and the tests.
+    bp::resetRunState();
     Options opt;
     if (auto err = parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt)) {
         std::fprintf(stderr, "busparking: %s\n%s", err->c_str(), usageText());
@@ -116,7 +120,7 @@ int main(int argc, char** argv) {
     services.open(world, servicesDesc);
 
     scenes::registerGameScenes(world);
-    if (opt.level >= 0) scenes::setLevelSceneNumber(opt.level);
+    if (opt.level >= 0) GameStats::SetCurrentLevelOf(world, opt.level);
     std::string first = opt.sandbox         ? scenes::kSandbox
                         : opt.level >= 0    ? scenes::kLevel
                         : opt.scene.empty() ? scenes::kStart

@@ -13,6 +13,7 @@
 #include "app/host/Host.h"
 #include "core/Log.h"
 #include "core/World.h"
+#include "game/state/GameStats.h"
 #include "render/RenderSystem.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
@@ -87,14 +88,14 @@ BENCHMARK(BM_SandboxScreenshotPng)->Unit(benchmark::kMillisecond)->UseRealTime()
 // a level with the bus standing at its start, against the same systems over an empty
 // scene in the same run: level minus empty is what the level's objects cost a frame.
 struct Headless {
-    host::Host host{(bp::Log::get().setEcho(false), host::HostDesc{.store = host::Store::None})};
+    host::Host host{(bp::Log::get().setEcho(false), host::HostDesc{})};
     bp::World& world = host.world();
 
     explicit Headless(int level) {
         scenes::registerGameScenes(world);
         world.registerScene("Empty", [](bp::World&) {});
         if (level >= 0) {
-            scenes::setLevelSceneNumber(level);
+            GameStats::SetCurrentLevelOf(world, level);
             world.loadSceneNow(scenes::kLevel);
         } else {
             world.loadSceneNow("Empty");

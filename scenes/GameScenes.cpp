@@ -1,6 +1,7 @@
 #include "scenes/GameScenes.h"
 
 #include "core/World.h"
+#include "game/state/GameStats.h"
 #include "scenes/StartScene.h"
 
 #include "scenes/LevelScene.h"
@@ -11,8 +12,8 @@ namespace scenes {
 void registerGameScenes(bp::World& world) {
     world.registerScene(kStart, buildStartScene);
     world.registerScene(kSandbox, [](bp::World& w) { bp::buildSandbox(w); });
-    world.registerScene(kLevel,
-                        [](bp::World& w) { buildLevelScene(w, levelSceneNumber(), levelDirectory()); });
+    world.registerScene(
+        kLevel, [](bp::World& w) { buildLevelScene(w, GameStats::CurrentLevelOf(w), levelDirectory()); });
 }
 
 std::string sceneAfterStart(const bp::World& world) {

@@ -12,7 +12,7 @@ namespace scenes {
 
 inline constexpr const char* kStart = "Start";
 inline constexpr const char* kSandbox = "Sandbox";
-// One level, drivable, with its art: the level number comes from setLevelSceneNumber.
+// One level, drivable, with its art: the level is GameStats' CurrentLevel.
 inline constexpr const char* kLevel = "Level";
 
 void registerGameScenes(bp::World& world);

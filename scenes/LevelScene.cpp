@@ -31,8 +31,6 @@ using namespace bp;
 
 namespace {
 
-int gLevelNumber = 0;
-
 Vec3 vec(const levels::Float3& f) {
     return {f.x, f.y, f.z};
 }
@@ -102,14 +100,6 @@ int dressLevel(GameObject& level, const levels::LevelData& data, art::LevelArt& 
         art.dressBay(bayObj, bay.size);
     }
     return count;
-}
-
-void setLevelSceneNumber(int levelNumber) {
-    gLevelNumber = levelNumber;
-}
-
-int levelSceneNumber() {
-    return gLevelNumber;
 }
 
 std::string levelDirectory() {

@@ -33,8 +33,6 @@ bp::GameObject* buildLevelScene(bp::World& world, int levelNumber, const std::st
 int dressLevel(bp::GameObject& level, const levels::LevelData& data, bp::art::LevelArt& art);
 
 // Which level the registered "Level" scene builds.
-void setLevelSceneNumber(int levelNumber);
-int levelSceneNumber();
 
 // The folder of the level files: $BUSPARKING_ASSETS/levels when that is set, else the
 // source tree's assets/levels.

@@ -22,7 +22,6 @@ struct LevelSceneWorld {
     explicit LevelSceneWorld(bool gl = false)
         : w({.video = gl ? host::Video::HiddenWindow : host::Video::Headless,
              .audio = host::Audio::None,
-             .store = host::Store::None,
              .uiPainter = false,
              .vsync = false}),
           renderer(w.host.renderer()),

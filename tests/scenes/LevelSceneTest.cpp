@@ -16,6 +16,7 @@
 #include "game/levels/LevelBuilder.h"
 #include "game/levels/LevelFile.h"
 #include "game/levels/LevelProp.h"
+#include "game/state/GameStats.h"
 #include "game/vehicle/VehicelController.h"
 #include "render/Camera.h"
 #include "render/ConfettiEmitter.h"
@@ -231,7 +232,7 @@ TEST(LevelScene, RegisteredSceneReadsTheNumberAndTheAssetFolder) {
             unsetenv("BUSPARKING_ASSETS");
         LevelSceneWorld fx;
         scenes::registerGameScenes(fx.w.world);
-        scenes::setLevelSceneNumber(3);
+        GameStats::SetCurrentLevelOf(fx.w.world, 3);
         fx.w->loadSceneNow(scenes::kLevel);
         GameObject* level = nullptr;
         for (GameObject* r : fx.w->roots())

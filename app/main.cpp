@@ -22,6 +22,7 @@
 #include "game/levels/LevelBuilder.h"
 #include "game/levels/LevelFile.h"
 #include "game/state/GameStats.h"
+#include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
 #include "ui/UiSystem.h"
@@ -42,6 +43,7 @@ void chooseVideoDriverForShots(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto launched = std::chrono::steady_clock::now();  // for the launch-time log line
     // The run's statics start from their fresh values: one reset point for the game and the tests.
     bp::resetRunState();
     Options opt;
@@ -117,12 +119,16 @@ int main(int argc, char** argv) {
     GameServicesDesc servicesDesc;
     if (!memoryOnly) servicesDesc.dataDir = dataDir;
     servicesDesc.collector = opt.collector;
+    if (opt.network != "auto")
+        servicesDesc.network =
+            opt.network == "online" ? GameServicesDesc::Network::Online : GameServicesDesc::Network::Offline;
     services.open(world, servicesDesc);
 
     scenes::registerGameScenes(world);
+    // --level N plays level N as if the player had chosen it: it becomes the level to play.
     if (opt.level >= 0) GameStats::SetCurrentLevelOf(world, opt.level);
     std::string first = opt.sandbox         ? scenes::kSandbox
-                        : opt.level >= 0    ? scenes::kLevel
+                        : opt.level >= 0    ? scenes::kGamePlay
                         : opt.scene.empty() ? scenes::kStart
                                             : opt.scene;
     if (!world.hasScene(first)) {
@@ -165,6 +171,9 @@ int main(int argc, char** argv) {
         }
         world.frame(dt);
         ++frames;
+        if (frames == 1)
+            bp::logInfo("launch: first frame %.1f ms after start",
+                        std::chrono::duration<double, std::milli>(Clock::now() - launched).count());
         if (opt.frames >= 0 && frames >= opt.frames) running = false;
         if (systems.quitRequested()) running = false;
 

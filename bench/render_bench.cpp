@@ -15,8 +15,8 @@
 #include "core/World.h"
 #include "game/state/GameStats.h"
 #include "render/RenderSystem.h"
+#include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
-#include "scenes/LevelScene.h"
 #include "scenes/Sandbox.h"
 
 namespace {
@@ -96,7 +96,7 @@ struct Headless {
         world.registerScene("Empty", [](bp::World&) {});
         if (level >= 0) {
             GameStats::SetCurrentLevelOf(world, level);
-            world.loadSceneNow(scenes::kLevel);
+            world.loadSceneNow(scenes::kGamePlay);
         } else {
             world.loadSceneNow("Empty");
         }

@@ -26,6 +26,27 @@ void SoundManager::Awake() {
     if (!bp::claimFirst(Instance, *this,
                         {.duplicate = bp::KeepFirst::Duplicate::DestroyComponent, .acrossLoads = true}))
         return;
+    bp::GameSound::live = this;
+}
+
+void SoundManager::PlaySlot(Slot slot) {
+    switch (slot) {
+        case Slot::CarStart:
+            PlaySound(CarStart, false, true, 1.0f);
+            break;
+        case Slot::HitSound:
+            PlaySound(HitSound, false, true, 1.0f);
+            break;
+        case Slot::levelcomp:
+            PlaySound(levelcomp, false, true, 1.0f);
+            break;
+        case Slot::gameOver:
+            PlaySound(gameOver, false, true, 1.0f);
+            break;
+        case Slot::button:
+            ButtonClickSound();
+            break;
+    }
 }
 
 void SoundManager::Start() {

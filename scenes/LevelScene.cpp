@@ -12,12 +12,12 @@
 #include "game/levels/LevelDescription.h"
 #include "game/levels/LevelFile.h"
 #include "game/levels/LevelProp.h"
+#include "game/levels/SandboxBay.h"
 #include "game/vehicle/BusFactory.h"
 #include "game/vehicle/VehicelController.h"
 #include "render/ConfettiEmitter.h"
 #include "render/MeshRenderer.h"
 #include "scenes/DrivingKit.h"
-#include "scenes/SandboxBay.h"
 
 #ifndef BP_ASSET_DIR
 #define BP_ASSET_DIR "assets"

@@ -48,10 +48,8 @@ void keep(const Bitmap& shot, const char* name) {
 
 TEST(LevelRender, TheBayGlowsSeenFromBehindAndAbove) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto window = Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false});
-    std::unique_ptr<RenderSystem> gl = window ? createGLRenderer(*window) : nullptr;
-    ASSERT_NE(gl, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
-    GamePlayWorld fx(std::move(gl));
+    GamePlayWorld fx(GlWindow{});
+    ASSERT_NE(fx.renderer, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
     ASSERT_TRUE(fx.play(0, 0) && fx.lm()->levelLoaded());  // a straight lane 37 m into the bay
     GameObject* bay = fx.lm()->currentobj->child(levels::LevelBuilder::Finish)->findChild("Bay");
     ASSERT_NE(bay, nullptr);
@@ -150,10 +148,8 @@ class ThemePicture : public ::testing::TestWithParam<ThemeCase> {};
 TEST_P(ThemePicture, BusKeepsItsColourBayGlowsNoBurntPatchesSmoothOutline) {
     const ThemeCase tc = GetParam();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto window = Window::open({.width = 640, .height = 360, .hidden = true, .vsync = false});
-    std::unique_ptr<RenderSystem> gl = window ? createGLRenderer(*window) : nullptr;
-    ASSERT_NE(gl, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
-    GamePlayWorld fx(std::move(gl));
+    GamePlayWorld fx(GlWindow{640, 360});
+    ASSERT_NE(fx.renderer, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
     ASSERT_TRUE(fx.play(tc.level, 0) && fx.lm()->levelLoaded());
     GameObject* bus = fx.w->findWithTag("Player");
     GameObject* bay = fx.lm()->currentobj->child(levels::LevelBuilder::Finish)->findChild("Bay");

@@ -21,6 +21,7 @@
 #include "input/ScriptedInput.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsWorld.h"
+#include "prefs/PrefStore.h"
 #include "render/RenderSystem.h"
 #include "scenes/GameScenes.h"
 #include "ui/EventSystem.h"

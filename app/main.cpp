@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
 
     // The services' own entries run instead of the game, beside a running copy too.
     if (opt.listEvents) return printEventQueue(dataDir, std::cout);
+    if (opt.listReminders) return printReminders(dataDir, std::cout);
+    if (opt.remind) return remindIfDue(dataDir, std::cout);
 
     OpenedStore prefs = openPrefs(dataDir, memoryOnly);
     if (prefs.inUse) {

@@ -14,6 +14,8 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
   # services: the tests' loopback collector, and openssl to make their TLS certificate
   libcpp-httplib-dev libssl-dev openssl
+  # services: desktop notifications (D-Bus through libnotify)
+  libnotify-dev
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-14)

@@ -50,6 +50,10 @@ ThemeLook makeEvening() {
     t.paint = rgbHex(0xFFF1D6);
     t.lampsLit = true;
     t.bayGlow = 1.0f;
+    // Balanced halfway to the low sun: the sky keeps the sunset, paint keeps its colour.
+    t.air.whiteBalance = rgbHex(0xFFCBA0);
+    t.air.exposure = 1.08f;
+    t.air.lightsOn = 0.7f;
     return t;
 }
 ThemeLook makeNight() {
@@ -65,13 +69,20 @@ ThemeLook makeNight() {
     t.air.ambientIntensity = 0.6f;
     t.air.stars = 0.8f;
     t.sunColor = rgbHex(0xFFE4BC);  // the yard's floodlights, high up: warm, so paint keeps its colour
-    t.sunIntensity = 0.75f;
-    t.sunEuler = {58.f, 150.f, 0.f};
+    t.sunIntensity = 0.8f;
+    // The yard's masts light the lot from behind the driver's usual view, so the bus
+    // the player follows shows its lit side, not a dark back against the ambient blue.
+    t.sunEuler = {56.f, 28.f, 0.f};
     t.shadowStrength = 0.5f;
     t.asphalt = rgbHex(0x50555E);
     t.paint = rgbHex(0xFFD54F);
     t.lampsLit = true;
     t.bayGlow = 1.3f;
+    // The eye adapts to the floodlit yard: a little brighter, the blue of the night sky
+    // ambient taken off the paint.
+    t.air.whiteBalance = rgbHex(0xE6E8F2);
+    t.air.exposure = 1.18f;
+    t.air.lightsOn = 1.f;
     return t;
 }
 
@@ -172,6 +183,10 @@ void applyTheme(World& world, Theme theme, GameObject* parent) {
     air->settings = t.air;
 }
 
+Material backdropMaterial() {
+    return corrugatedMaterial(0.08f);
+}
+
 void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, MeshBuilder& groundOut, Theme theme, Vec2 lot,
                    unsigned seed) {
     Vec2 half = lot * 0.5f;
@@ -231,7 +246,7 @@ void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, MeshBuilder& groundOut
             for (int k = 0; k < stack; ++k) {
                 solid.pushTranslate(p + Vec3(0, 2.6f * float(k), 0))
                     .pushRotate(alongX ? 90.f : 0.f, {0, 1, 0});
-                buildContainer(solid, boxes[(i + unsigned(k) * 3) % 6], 6.1f);
+                buildContainer(solid, boxes[(i + unsigned(k) * 3) % 6], 6.1f, 0.f);
                 solid.pop().pop();
             }
             (void)s;

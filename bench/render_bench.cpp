@@ -32,11 +32,11 @@ struct Sandbox {
         bp::buildSandbox(world, {.engineSound = false});
         for (int i = 0; i < 10; ++i) world.frame(1.f / 60);  // uploads and first-use costs out of the way
     }
-    static host::HostDesc desc(bool gl) {
+    static host::HostDesc desc(bool gl, host::Store store = host::Store::None) {
         if (gl) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         return {.video = gl ? host::Video::HiddenWindow : host::Video::Headless,
                 .audio = host::Audio::None,
-                .store = host::Store::None,
+                .store = store,
                 .vsync = false};
     }
 };
@@ -72,33 +72,19 @@ BENCHMARK(BM_SandboxFrameGL)->Arg(0)->Arg(3)->Arg(5)->Unit(benchmark::kMilliseco
 // frame time over BM_SandboxFrameGL/3 is the figure (goal: at most 1.5). 72 has the
 // most draw calls, 106 the most triangles (tools/renderstats).
 struct LevelGL {
-    bp::World world;
-    std::unique_ptr<bp::Window> window;
-    std::unique_ptr<bp::RenderSystem> renderer;
-    bp::PhysicsWorld physics{world};
-    bp::InputSystem input{world};
-    bp::UiSystem ui{world};
-    bp::UiRenderer uiPaint;
-    bp::MemoryPrefStore prefs;
+    host::Host host;
+    bp::World& world;
+    bp::RenderSystem* renderer;
 
-    explicit LevelGL(int level) {
-        bp::Log::get().setEcho(false);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        window = bp::Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false});
-        if (window) renderer = bp::createGLRenderer(*window);
+    explicit LevelGL(int level)
+        : host((bp::Log::get().setEcho(false), Sandbox::desc(true, host::Store::Memory))),
+          world(host.world()),
+          renderer(host.renderer()) {
         if (!renderer) return;
-        world.provide<bp::PrefStore>(&prefs);
-        renderer->install(world);
-        ui.setScreenSize(renderer->drawableSize());
-        uiPaint.attach(*renderer, ui);
         scenes::registerGameScenes(world);
-        prefs.setInt("currentLevel", level);
+        GameStats::SetCurrentLevelOf(world, level);
         world.loadSceneNow(scenes::kGamePlay);
         for (int i = 0; i < 10; ++i) world.frame(1.f / 60);
-    }
-    ~LevelGL() {
-        uiPaint.detach();
-        if (renderer) renderer->uninstall(world);
     }
 };
 

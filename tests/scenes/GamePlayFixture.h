@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestHost.h"
+#include "TestWorld.h"
 #include "core/Log.h"
 #include "core/RunState.h"
 #include "game/levels/LevelManager.h"

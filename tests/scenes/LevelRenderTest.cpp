@@ -206,11 +206,9 @@ INSTANTIATE_TEST_SUITE_P(EachLook, ThemePicture,
 // meshes are drawn instanced. The aspect is the game's, so culling is too.
 TEST(LevelRender, EveryLevelDrawsInUnder150Calls) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto window = Window::open({.width = 160, .height = 90, .hidden = true, .vsync = false});
-    std::unique_ptr<RenderSystem> gl = window ? createGLRenderer(*window) : nullptr;
-    ASSERT_NE(gl, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
+    GamePlayWorld fx(GlWindow{160, 90});
+    ASSERT_NE(fx.renderer, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
     int most = 0, mostAt = -1;
-    GamePlayWorld fx(std::move(gl));
     for (int level = 0; level < 120; ++level) {
         ASSERT_TRUE(fx.play(level, 1) && fx.lm()->levelLoaded()) << "level " << level;
         const RenderStats st = fx.renderer->stats();

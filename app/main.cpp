@@ -21,6 +21,7 @@
 #include "core/World.h"
 #include "game/levels/LevelBuilder.h"
 #include "game/levels/LevelFile.h"
+#include "game/sounds/LazyClips.h"
 #include "game/state/GameStats.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
             bp::logWarn("cannot write the log file in %s", dataDir.c_str());
         for (const std::string& w : dataChoice.warnings) bp::logWarn("data: %s", w.c_str());
         bp::logInfo("data: progress is kept in %s (from %s)", dataDir.c_str(), dataChoice.from.c_str());
+        // Clips made once are read back on later launches (only when a device plays them).
+        bp::setClipCache(dataDir / "caches" / "clips");
     }
 
     // The services' own entries run instead of the game, beside a running copy too.

@@ -27,6 +27,7 @@
 #include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
+#include "scenes/StartScene.h"
 #include "ui/UiSystem.h"
 
 namespace {
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     world.loadSceneNow(first);
+    if (first != scenes::kStart) scenes::buildServicesObject(world);
 
     GameAutomationHost host(world, systems.ui(), scripted);
     systems.addDumpFields(host);

@@ -20,6 +20,7 @@
 #include "core/World.h"
 #include "game/levels/LevelBuilder.h"
 #include "game/levels/LevelFile.h"
+#include "game/sounds/LazyClips.h"
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
 #include "input/SdlInputBackend.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
             bp::logWarn("cannot write the log file in %s", dataDir.c_str());
         for (const std::string& w : dataChoice.warnings) bp::logWarn("data: %s", w.c_str());
         bp::logInfo("data: progress is kept in %s (from %s)", dataDir.c_str(), dataChoice.from.c_str());
+        // Clips made once are read back on later launches (only when a device plays them).
+        bp::setClipCache(dataDir / "caches" / "clips");
     }
 
     // The services' own entries run instead of the game, beside a running copy too.

@@ -37,11 +37,13 @@ void CameraCollision::LateUpdate() {
         const Vec3 probe = center + dir * std::max(allowed, minDistance);
         for (int i = 0; i < 8; ++i) {
             if ((i & 2) == 0) continue;  // the top four corners: the bottom ones sit in the ground's clutter
-            Vec3 local((i & 1) ? subjectMax.x : subjectMin.x, subjectMax.y, (i & 4) ? subjectMax.z : subjectMin.z);
+            Vec3 local((i & 1) ? subjectMax.x : subjectMin.x, subjectMax.y,
+                       (i & 4) ? subjectMax.z : subjectMin.z);
             Vec3 corner = s->transform().transformPoint(local);
             if (scene_.raycast(corner, probe, hit)) {
                 // Pull in to where the blocking surface crosses the camera's line, roughly.
-                const float along = glm::dot(corner + glm::normalize(probe - corner) * hit.distance - center, dir);
+                const float along =
+                    glm::dot(corner + glm::normalize(probe - corner) * hit.distance - center, dir);
                 allowed = std::min(allowed, along - margin);
             }
         }

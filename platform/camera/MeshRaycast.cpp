@@ -76,7 +76,8 @@ std::shared_ptr<const MeshRayScene::Chunks> chunksOf(const Mesh& m) {
         const uint32_t ia = m.indices[i], ib = m.indices[i + 1], ic = m.indices[i + 2];
         if (ia >= n || ib >= n || ic >= n) continue;  // a broken mesh; the renderer reports it
         if (c->groups.empty() || c->groups.back().tris.size() >= perGroup * 3)
-            c->groups.push_back({Vec3(std::numeric_limits<float>::max()), Vec3(-std::numeric_limits<float>::max()), {}});
+            c->groups.push_back(
+                {Vec3(std::numeric_limits<float>::max()), Vec3(-std::numeric_limits<float>::max()), {}});
         auto& g = c->groups.back();
         for (uint32_t k : {ia, ib, ic}) {
             const Vec3 p = m.vertices[k].position;
@@ -85,14 +86,14 @@ std::shared_ptr<const MeshRayScene::Chunks> chunksOf(const Mesh& m) {
         }
     }
     for (size_t i = 0; i < c->groups.size(); i += 16) {
-        MeshRayScene::Chunks::Run run{c->groups[i].lo, c->groups[i].hi, i, std::min<size_t>(16, c->groups.size() - i)};
+        MeshRayScene::Chunks::Run run{c->groups[i].lo, c->groups[i].hi, i,
+                                      std::min<size_t>(16, c->groups.size() - i)};
         for (size_t k = i; k < i + run.count; ++k)
             run.lo = glm::min(run.lo, c->groups[k].lo), run.hi = glm::max(run.hi, c->groups[k].hi);
         c->runs.push_back(run);
     }
     // Forget meshes that are gone, now and then, so the table does not grow for ever.
-    if (cache.size() > 4096)
-        std::erase_if(cache, [](const auto& e) { return e.second.expired(); });
+    if (cache.size() > 4096) std::erase_if(cache, [](const auto& e) { return e.second.expired(); });
     slot = c;
     return c;
 }
@@ -116,7 +117,8 @@ void MeshRayScene::gather(const World& world, const MeshRayFilter& filter) {
             // Flat things (markings, ground slabs, kerbs) never block the view.
             if (2.f * e.y < filter.minHeight) continue;
             if (filter.regionLo.x <= filter.regionHi.x &&
-                (glm::any(glm::lessThan(c + e, filter.regionLo)) || glm::any(glm::greaterThan(c - e, filter.regionHi))))
+                (glm::any(glm::lessThan(c + e, filter.regionLo)) ||
+                 glm::any(glm::greaterThan(c - e, filter.regionHi))))
                 continue;
             entries_.push_back({&obj, model, chunksOf(m), m.boundsMin, m.boundsMax, c - e, c + e});
         }

@@ -49,7 +49,9 @@ struct View {
         collide->focus = focus;
         collide->subject = bus;
     }
-    float distance() const { return glm::length(collide->transform().position() - focus->transform().position()); }
+    float distance() const {
+        return glm::length(collide->transform().position() - focus->transform().position());
+    }
 };
 
 TEST(MeshRaycast, HitsTrianglesNotTheirBoundingBox) {

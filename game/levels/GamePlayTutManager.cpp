@@ -171,7 +171,8 @@ void GamePlayTutManager::SpeedActionCall() {
 void GamePlayTutManager::SpeedAction() {
     hideAll(ObjTutorial);
     setActive(MainControl, true);
-    for (const char* key : {"AfterCamRotate", "SpeedActionDone", "SecondAction", "PressGearBox", "PressBreak"})
+    for (const char* key :
+         {"AfterCamRotate", "SpeedActionDone", "SecondAction", "PressGearBox", "PressBreak"})
         writeFlag(key, 1);
     completeLesson();
 }

@@ -95,10 +95,10 @@ class GamePlayTutManager : public Component, public TutorialSteps {
     int flag(const char* key) const;
 
     int startLevel_ = -1;
-    int lesson_ = -1;          // the level whose lesson runs in this load, -1 none
-    bool finalStep_ = false;   // the taught action is done; the next accelerate ends the lesson
+    int lesson_ = -1;         // the level whose lesson runs in this load, -1 none
+    bool finalStep_ = false;  // the taught action is done; the next accelerate ends the lesson
     bool done_ = false;
-    bool reopened_ = false;    // this load wrote 0 to the accelerate step
+    bool reopened_ = false;                        // this load wrote 0 to the accelerate step
     std::vector<Ref<GameObject>> hiddenByReveal_;  // what the lesson hid, to show again
 };
 

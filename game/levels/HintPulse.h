@@ -11,10 +11,10 @@ class HintPulse : public Component {
     BP_COMPONENT(HintPulse)
 
   public:
-    float period = 1.1f;      // seconds per pulse
-    float grow = 0.35f;       // the ring's extra size at the end of a pulse, as a fraction
-    Vec2 bob{0.f, 0.f};       // canvas units the object moves at the height of a pulse
-    bool fade = true;         // the ring fades as it grows; an arrow keeps its colour
+    float period = 1.1f;  // seconds per pulse
+    float grow = 0.35f;   // the ring's extra size at the end of a pulse, as a fraction
+    Vec2 bob{0.f, 0.f};   // canvas units the object moves at the height of a pulse
+    bool fade = true;     // the ring fades as it grows; an arrow keeps its colour
 
     void Start() override;
     void OnEnable() override;

@@ -17,8 +17,8 @@
 namespace bp::test {
 namespace {
 
-constexpr std::array<const char*, 5> kFlags = {"SpeedActionDone", "PressGearBox", "SecondAction", "PressBreak",
-                                               "AfterCamRotate"};
+constexpr std::array<const char*, 5> kFlags = {"SpeedActionDone", "PressGearBox", "SecondAction",
+                                               "PressBreak", "AfterCamRotate"};
 // The controls a lesson may hide, and must give back.
 constexpr std::array<const char*, 7> kControls = {"Accelerator", "Brake",   "Direction", "SteeringControls",
                                                   "Pause",       "Restart", "SkipLevel"};

@@ -26,6 +26,7 @@
 #include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
+#include "scenes/StartScene.h"
 #include "ui/UiSystem.h"
 
 namespace {
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     world.loadSceneNow(first);
+    if (first != scenes::kStart) scenes::buildServicesObject(world);
 
     GameAutomationHost host(world, *systems.ui(), systems.scripted());
     host.dumpExtensions.push_back([&systems](nlohmann::json& d) { systems.describe(d); });

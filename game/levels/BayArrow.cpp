@@ -39,8 +39,8 @@ void BayArrow::LateUpdate() {
         for (float up : {0.f, 2.5f}) {
             Vec3 s = cam->worldToScreen(bay->transform().position() + Vec3(0, up, 0), screen);
             Vec2 f = Vec2(s) / screen;
-            if (s.z > 0.f && s.z < 1.f && f.x > screenMargin && f.x < 1.f - screenMargin && f.y > screenMargin &&
-                f.y < 1.f - screenMargin)
+            if (s.z > 0.f && s.z < 1.f && f.x > screenMargin && f.x < 1.f - screenMargin &&
+                f.y > screenMargin && f.y < 1.f - screenMargin)
                 inSight_ = true;
         }
     }

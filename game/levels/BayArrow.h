@@ -17,8 +17,8 @@ class BayArrow : public bp::Component {
   public:
     bp::Ref<bp::GameObject> bus;
     bp::Ref<bp::Camera> camera;
-    float height = 4.6f;       // metres over the bus's origin
-    float showSpeed = 6.f;     // per second, how fast it grows and shrinks
+    float height = 4.6f;         // metres over the bus's origin
+    float showSpeed = 6.f;       // per second, how fast it grows and shrinks
     float screenMargin = 0.06f;  // of the screen on each side: a bay at the very edge counts as out of sight
 
     // Whether the bay is in sight this frame, and the arrow's size (0 hidden .. 1).

@@ -359,7 +359,7 @@ void buildTutorialContent(World& world, GameObject& canvas, LevelManager& lm, Ga
          {.anchor = {1.f, 0.f}, .position = {-170.f, 190.f}, .size = {300.f, 300.f}},
          {-170.f, 400.f}},
         {"SteerHint",
-         "TURN THE WHEEL TO STEER",
+         "STEER LEFT OR RIGHT",
          {.anchor = {0.f, 0.f}, .position = {265.f, 220.f}, .size = {500.f, 500.f}},
          {265.f, 540.f}},
         {"GearHint",

@@ -83,7 +83,7 @@ bool GameSystems::pumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) {
-            quit_ = true;
+            closeRequested_ = true;
             continue;
         }
         if (window_ && window_->handleEvent(e)) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace bp {
 class World;
@@ -41,6 +42,9 @@ class GameSystems {
     // Handles pending window events; false once the player closed the window.
     bool pumpEvents();
     bool quitRequested() const { return quit_; }
+    // The window's close button was pressed since the last call (the game decides
+    // whether that quits, see bp::AppExit).
+    bool takeCloseRequest() { return std::exchange(closeRequested_, false); }
 
     void requestScreenshot(const std::string& path);
     bool screenshotWritten() const;
@@ -56,6 +60,7 @@ class GameSystems {
   private:
     bool sdlVideo_ = false;
     bool quit_ = false;
+    bool closeRequested_ = false;
     std::unique_ptr<bp::Window> window_;
     std::unique_ptr<bp::SdlInputBackend> sdlInput_;
     std::unique_ptr<bp::RenderSystem> renderer_;

@@ -18,6 +18,8 @@
 #include "app/automation/ScriptRunner.h"
 #include "core/Log.h"
 #include "core/World.h"
+#include "device/AppExit.h"
+#include "device/UrlOpener.h"
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
 #include "input/SdlInputBackend.h"
@@ -77,6 +79,12 @@ int main(int argc, char** argv) {
 
     bp::World world;
     world.provide<bp::PrefStore>(prefs.store.get());
+    bp::AppExit appExit;
+    world.provide<bp::AppExit>(&appExit);
+    bp::DesktopUrlOpener urlOpener;
+    world.provide<bp::UrlOpener>(&urlOpener);
+    bp::DataDirectory dataDirectory{memoryOnly ? std::string() : dataDir.string()};
+    world.provide<bp::DataDirectory>(&dataDirectory);
     PrefsCommitSystem commit(*prefs.store);
     world.addSystem(&commit);
 
@@ -145,6 +153,8 @@ int main(int argc, char** argv) {
         ++frames;
         if (opt.frames >= 0 && frames >= opt.frames) running = false;
         if (systems.quitRequested()) running = false;
+        if (systems.takeCloseRequest()) appExit.closeRequested();
+        if (appExit.requested()) running = false;
 
         if (!opt.headless) {
             // Vsync paces most displays; the target rate caps the rest.
@@ -159,7 +169,7 @@ int main(int argc, char** argv) {
 
     if (opt.dumpState) std::cout << automation::buildDump(world, host, "end").dump() << std::endl;
     prefs.store->commitFrame();
-    int status = runner ? runner->exitCode() : 0;
+    int status = runner ? runner->exitCode() : appExit.status();
     if (!opt.screenshot.empty() && !systems.screenshotWritten()) {
         std::fprintf(stderr, "busparking: the screenshot %s was not written\n", opt.screenshot.c_str());
         if (status == 0) status = 1;

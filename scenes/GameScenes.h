@@ -14,6 +14,8 @@ inline constexpr const char* kStart = "Start";
 inline constexpr const char* kSandbox = "Sandbox";
 // One level, drivable, with its art: the level number comes from setLevelSceneNumber.
 inline constexpr const char* kLevel = "Level";
+// The level chosen in the menu ("currentLevel").
+inline constexpr const char* kGamePlay = "GamePlay";
 
 void registerGameScenes(bp::World& world);
 

@@ -18,13 +18,16 @@ class World;
 class Routine;
 class CloneMap;
 
-// Argument of a named operation: buttons carry an int, sliders a float.
+// Argument of a named operation: buttons carry an int or a scene object (the panel a
+// button opens or closes), sliders a float.
 struct OpArg {
     bool present = false;
     int i = 0;
     float f = 0.f;
+    Ref<GameObject> object{};
     static OpArg ofInt(int v) { return {true, v, static_cast<float>(v)}; }
     static OpArg ofFloat(float v) { return {true, static_cast<int>(v), v}; }
+    static OpArg ofObject(GameObject& o);
 };
 
 class Component : public Handled {
@@ -164,6 +167,10 @@ bool dispatchOp(T& self, std::string_view name, const OpArg& arg, const OpEntry<
 #define BP_OP_FLOAT(Cls, Name)                                  \
     bp::OpEntry<Cls> {                                          \
 #Name, [](Cls & c, const bp::OpArg& a) { c.Name(a.f); } \
+    }
+#define BP_OP_OBJECT(Cls, Name)                                            \
+    bp::OpEntry<Cls> {                                                     \
+#Name, [](Cls & c, const bp::OpArg& a) { c.Name(a.object.get()); } \
     }
 #define BP_OP_BOOL(Cls, Name)                                        \
     bp::OpEntry<Cls> {                                               \

@@ -17,7 +17,9 @@ std::string UiBinding::call() const {
 
 std::string UiBinding::describe() const {
     std::string s = call();
-    if (arg.present) {
+    if (GameObject* o = arg.object.get()) {
+        s += "(" + o->name + ")";
+    } else if (arg.present) {
         char buf[48];
         if (static_cast<float>(arg.i) == arg.f)
             std::snprintf(buf, sizeof buf, "(%d)", arg.i);
@@ -61,7 +63,10 @@ void invokeAll(const std::vector<UiBinding>& bindings, const std::string& source
 }
 
 void remapBindings(std::vector<UiBinding>& bindings, const CloneMap& map) {
-    for (UiBinding& b : bindings) map.apply(b.target);
+    for (UiBinding& b : bindings) {
+        map.apply(b.target);
+        map.apply(b.arg.object);
+    }
 }
 
 }  // namespace bp

@@ -18,10 +18,11 @@ Image& dimBackdrop(GameObject& parent, float alpha) {
 }
 
 Image& titleBanner(GameObject& card, const std::string& caption, Color color, float width) {
-    Image& banner = UiKit::panel(card, "Banner", {.anchor = {0.5f, 1.f}, .size = {width, 130.f}}, color, 60.f);
+    Image& banner =
+        UiKit::panel(card, "Banner", {.anchor = {0.5f, 1.f}, .size = {width, 130.f}}, color, 60.f);
     banner.gloss = true;
-    Text& t = UiKit::label(banner.gameObject(), "Title", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},
-                           caption, 70.f);
+    Text& t = UiKit::label(banner.gameObject(), "Title",
+                           {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true}, caption, 70.f);
     t.outline = true;
     t.outlineColor = Color(0.f, 0.f, 0.f, 0.3f);
     return banner;
@@ -61,17 +62,20 @@ Button& controlChoice(GameObject& parent, SettingPanel& panel, int index, float 
 }
 
 // A labelled slider row: icon, caption, slider and its readout on the right.
-Slider& sliderRow(GameObject& card, const char* name, const char* icon, const char* caption, float y, Text*& readout) {
+Slider& sliderRow(GameObject& card, const char* name, const char* icon, const char* caption, float y,
+                  Text*& readout) {
     GameObject& row = UiKit::node(card, name, {.position = {0.f, y}, .size = {1000.f, 90.f}});
     UiKit::icon(row, "Icon", {.anchor = {0.f, 0.5f}, .position = {40.f, 0.f}, .size = Vec2(64.f)}, icon,
                 UiColors::kInk);
-    Text& cap = UiKit::label(row, "Caption", {.anchor = {0.f, 0.5f}, .position = {200.f, 0.f}, .size = {220.f, 60.f}},
-                             caption, 38.f, UiColors::kInk, Alignment::MiddleLeft);
+    Text& cap =
+        UiKit::label(row, "Caption", {.anchor = {0.f, 0.5f}, .position = {200.f, 0.f}, .size = {220.f, 60.f}},
+                     caption, 38.f, UiColors::kInk, Alignment::MiddleLeft);
     cap.shadow = false;
-    Slider& s = UiKit::slider(row, "Slider", {.anchor = {0.f, 0.5f}, .position = {610.f, 0.f}, .size = {520.f, 44.f}},
-                              1.f);
-    Text& r = UiKit::label(row, "Value", {.anchor = {1.f, 0.5f}, .position = {-40.f, 0.f}, .size = {120.f, 60.f}}, "100",
-                           40.f, UiColors::kOrange, Alignment::MiddleRight);
+    Slider& s = UiKit::slider(row, "Slider",
+                              {.anchor = {0.f, 0.5f}, .position = {610.f, 0.f}, .size = {520.f, 44.f}}, 1.f);
+    Text& r =
+        UiKit::label(row, "Value", {.anchor = {1.f, 0.5f}, .position = {-40.f, 0.f}, .size = {120.f, 60.f}},
+                     "100", 40.f, UiColors::kOrange, Alignment::MiddleRight);
     r.shadow = false;
     readout = &r;
     return s;
@@ -81,19 +85,21 @@ Slider& sliderRow(GameObject& card, const char* name, const char* icon, const ch
 
 GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
     World::BuildScope scope(world);
-    GameObject& panelObj = UiKit::node(canvas, "SettingsPanel", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true});
+    GameObject& panelObj =
+        UiKit::node(canvas, "SettingsPanel", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true});
     auto& panel = panelObj.addComponent<SettingPanel>();
     auto& readouts = panelObj.addComponent<SettingsController>();
     dimBackdrop(panelObj);
     Image& card = UiKit::panel(panelObj, "Card", {.position = {0.f, -20.f}, .size = {1240.f, 880.f}});
     GameObject& c = card.gameObject();
     titleBanner(c, "SETTINGS");
-    Button& close = UiKit::iconButton(c, "Close", {.anchor = {1.f, 1.f}, .position = {-20.f, -20.f}, .size = Vec2(110.f)},
-                                      "close", UiColors::kRed);
+    Button& close =
+        UiKit::iconButton(c, "Close", {.anchor = {1.f, 1.f}, .position = {-20.f, -20.f}, .size = Vec2(110.f)},
+                          "close", UiColors::kRed);
     close.onClick.push_back({&panel, "BackBtnClick"});
 
-    Text& controls = UiKit::label(c, "ControlsCaption", {.position = {0.f, 270.f}, .size = {800.f, 60.f}}, "CONTROLS",
-                                  40.f, UiColors::kInk);
+    Text& controls = UiKit::label(c, "ControlsCaption", {.position = {0.f, 270.f}, .size = {800.f, 60.f}},
+                                  "CONTROLS", 40.f, UiColors::kInk);
     controls.shadow = false;
     GameObject& choices = UiKit::node(c, "Choices", {.position = {0.f, 110.f}, .size = {1000.f, 220.f}});
     // The left/right glow sits behind the first choice, the steering glow behind the
@@ -145,7 +151,8 @@ GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
     }
 
     if (TarvoPkg::UserReport* report = TarvoPkg::UserReport::Instance.get()) {
-        Button& rb = UiKit::button(c, "Report", {.anchor = {0.5f, 0.f}, .position = {0.f, 70.f}, .size = {420.f, 80.f}},
+        Button& rb = UiKit::button(c, "Report",
+                                   {.anchor = {0.5f, 0.f}, .position = {0.f, 70.f}, .size = {420.f, 80.f}},
                                    "REPORT A PROBLEM", UiColors::kTrack);
         rb.onClick.push_back({report, "Open"});
     }

@@ -16,8 +16,8 @@ namespace scenes {
 // A full-screen dark veil that also swallows taps meant for what is behind it.
 bp::Image& dimBackdrop(bp::GameObject& parent, float alpha = 0.6f);
 // A glossy banner across the top edge of a card, with its caption.
-bp::Image& titleBanner(bp::GameObject& card, const std::string& caption, bp::Color color = bp::UiColors::kOrange,
-                       float width = 700.f);
+bp::Image& titleBanner(bp::GameObject& card, const std::string& caption,
+                       bp::Color color = bp::UiColors::kOrange, float width = 700.f);
 // A full-screen image of a registered sprite.
 bp::Image& fullScreenPicture(bp::GameObject& parent, const std::string& name, const std::string& sprite);
 

@@ -70,42 +70,55 @@ GameObject& buildMainPanel(GameObject& canvas, MenuManager& menu, MainMenuScript
     links.link2 = kNewsUrl;
 
     // The title, top left over the showroom.
-    Image& banner = UiKit::panel(panel, "TitleBanner", {.anchor = {0.f, 1.f}, .position = {520.f, -130.f}, .size = {900.f, 170.f}},
+    Image& banner = UiKit::panel(panel, "TitleBanner",
+                                 {.anchor = {0.f, 1.f}, .position = {520.f, -130.f}, .size = {900.f, 170.f}},
                                  UiColors::kOrange, 80.f);
     banner.gloss = true;
-    Text& title = UiKit::label(banner.gameObject(), "Title", {.anchor = Vec2(0.f), .position = {-50.f, 0.f}, .size = kFull, .stretch = true},
-                               "BUS PARKING", 100.f);
+    Text& title =
+        UiKit::label(banner.gameObject(), "Title",
+                     {.anchor = Vec2(0.f), .position = {-50.f, 0.f}, .size = kFull, .stretch = true},
+                     "BUS PARKING", 100.f);
     title.outline = true;
     title.outlineColor = uiHex(0x8A4B00, 0.7f);
     title.outlineWidth = 6.f;
-    Image& badge = UiKit::panel(banner.gameObject(), "Badge", {.anchor = {1.f, 0.5f}, .position = {-20.f, -60.f}, .size = {150.f, 96.f}},
+    Image& badge = UiKit::panel(banner.gameObject(), "Badge",
+                                {.anchor = {1.f, 0.5f}, .position = {-20.f, -60.f}, .size = {150.f, 96.f}},
                                 UiColors::kBlue, 36.f);
     badge.gloss = true;
     UiKit::label(badge.gameObject(), "Text", fill(), "3D", 60.f).outline = true;
 
     // The big buttons down the right side.
-    GameObject& column = UiKit::node(panel, "Buttons", {.anchor = {1.f, 0.5f}, .position = {-360.f, -40.f}, .size = {560.f, 640.f}});
+    GameObject& column = UiKit::node(
+        panel, "Buttons", {.anchor = {1.f, 0.5f}, .position = {-360.f, -40.f}, .size = {560.f, 640.f}});
     Button& play = UiKit::button(column, "Play", {.position = {0.f, 200.f}, .size = {540.f, 190.f}}, "PLAY");
     bind(bind(play, script, "PlayBtnClick"), menu, "ButtonClick");
-    UiKit::icon(play.gameObject(), "Icon", {.anchor = {0.f, 0.5f}, .position = {90.f, 8.f}, .size = Vec2(96.f)}, "play");
-    Button& set = UiKit::button(column, "Settings", {.position = {0.f, 0.f}, .size = {460.f, 130.f}}, "SETTINGS", UiColors::kBlue);
-    bind(bind(bind(set, script, "SettingBtnCick"), fx, "ChangePanel", OpArg::ofObject(settings)), menu, "ButtonClick");
-    Button& exit = UiKit::button(column, "Exit", {.position = {0.f, -160.f}, .size = {460.f, 130.f}}, "EXIT", UiColors::kRed);
+    UiKit::icon(play.gameObject(), "Icon",
+                {.anchor = {0.f, 0.5f}, .position = {90.f, 8.f}, .size = Vec2(96.f)}, "play");
+    Button& set = UiKit::button(column, "Settings", {.position = {0.f, 0.f}, .size = {460.f, 130.f}},
+                                "SETTINGS", UiColors::kBlue);
+    bind(bind(bind(set, script, "SettingBtnCick"), fx, "ChangePanel", OpArg::ofObject(settings)), menu,
+         "ButtonClick");
+    Button& exit = UiKit::button(column, "Exit", {.position = {0.f, -160.f}, .size = {460.f, 130.f}}, "EXIT",
+                                 UiColors::kRed);
     bind(bind(exit, script, "ExitbtnClick"), menu, "ButtonClick");
 
     // Music and sound switches top right, the studio's links bottom left.
     if (SoundManager* sm = SoundManager::Instance.get()) {
-        Button& m = UiKit::iconButton(panel, "MusicToggle", {.anchor = {1.f, 1.f}, .position = {-110.f, -100.f}, .size = Vec2(120.f)},
-                                      "music", UiColors::kOrange);
+        Button& m = UiKit::iconButton(
+            panel, "MusicToggle", {.anchor = {1.f, 1.f}, .position = {-110.f, -100.f}, .size = Vec2(120.f)},
+            "music", UiColors::kOrange);
         m.onClick.push_back({sm, "ToggleMusic"});
-        Button& s = UiKit::iconButton(panel, "SoundToggle", {.anchor = {1.f, 1.f}, .position = {-250.f, -100.f}, .size = Vec2(120.f)},
-                                      "sound_on", UiColors::kOrange);
+        Button& s = UiKit::iconButton(
+            panel, "SoundToggle", {.anchor = {1.f, 1.f}, .position = {-250.f, -100.f}, .size = Vec2(120.f)},
+            "sound_on", UiColors::kOrange);
         s.onClick.push_back({sm, "ToggleSound"});
     }
-    Button& more = UiKit::button(panel, "MoreGames", {.anchor = {0.f, 0.f}, .position = {230.f, 100.f}, .size = {380.f, 110.f}},
+    Button& more = UiKit::button(panel, "MoreGames",
+                                 {.anchor = {0.f, 0.f}, .position = {230.f, 100.f}, .size = {380.f, 110.f}},
                                  "MORE GAMES", uiHex(0x8E44AD));
     bind(bind(more, links, "Link1click"), menu, "ButtonClick");
-    Button& news = UiKit::button(panel, "News", {.anchor = {0.f, 0.f}, .position = {640.f, 100.f}, .size = {380.f, 110.f}},
+    Button& news = UiKit::button(panel, "News",
+                                 {.anchor = {0.f, 0.f}, .position = {640.f, 100.f}, .size = {380.f, 110.f}},
                                  "NEWS", uiHex(0x16A085));
     bind(bind(news, links, "Link2Click"), menu, "ButtonClick");
     return panel;
@@ -131,34 +144,44 @@ GameObject& buildModePanel(GameObject& canvas, MenuManager& menu, GameObject& di
     modes.player = &display;
     Image& bg = UiKit::node(panel, "Backdrop", fill()).addComponent<Image>();
     bg.color = uiHex(0x7EC8F2);
-    Image& stripe = UiKit::node(panel, "Ground", {.anchor = Vec2(0.f), .size = kFull, .stretch = true, .anchorMax = {1.f, 0.3f}})
-                        .addComponent<Image>();
+    Image& stripe =
+        UiKit::node(panel, "Ground",
+                    {.anchor = Vec2(0.f), .size = kFull, .stretch = true, .anchorMax = {1.f, 0.3f}})
+            .addComponent<Image>();
     stripe.color = uiHex(0x6CC24A);
-    Image& header = UiKit::panel(panel, "Header", {.anchor = {0.5f, 1.f}, .position = {0.f, -110.f}, .size = {820.f, 150.f}},
+    Image& header = UiKit::panel(panel, "Header",
+                                 {.anchor = {0.5f, 1.f}, .position = {0.f, -110.f}, .size = {820.f, 150.f}},
                                  UiColors::kOrange, 70.f);
     header.gloss = true;
     UiKit::label(header.gameObject(), "Title", fill(), "SELECT MODE", 84.f).outline = true;
-    Button& back = UiKit::iconButton(panel, "Back", {.anchor = {0.f, 1.f}, .position = {120.f, -110.f}, .size = Vec2(130.f)},
+    Button& back = UiKit::iconButton(panel, "Back",
+                                     {.anchor = {0.f, 1.f}, .position = {120.f, -110.f}, .size = Vec2(130.f)},
                                      "arrow_left", UiColors::kRed);
     bind(bind(back, modes, "BackFromModeSelection"), menu, "ButtonClick");
 
     for (int i = 0; i < 3; ++i) {
         const ModeInfo& m = kModes[i];
-        Button& card = UiKit::button(panel, m.name, {.position = {-600.f + 600.f * float(i), -60.f}, .size = {540.f, 640.f}}, "",
-                                     m.color);
+        Button& card = UiKit::button(panel, m.name,
+                                     {.position = {-600.f + 600.f * float(i), -60.f}, .size = {540.f, 640.f}},
+                                     "", m.color);
         bind(bind(card, modes, "ClickOnMode", OpArg::ofInt(i)), menu, "ButtonClick");
         GameObject& c = card.gameObject();
-        Image& pic = UiKit::node(c, "Picture", {.position = {0.f, 125.f}, .size = {470.f, 290.f}}).addComponent<Image>();
+        Image& frame =
+            UiKit::node(c, "Frame", {.position = {0.f, 125.f}, .size = {470.f, 290.f}}).addComponent<Image>();
+        frame.color = Color(1.f);
+        frame.cornerRadius = 20.f;
+        frame.raycastTarget = false;
+        Image& pic = UiKit::node(frame.gameObject(), "Picture",
+                                 {.anchor = Vec2(0.f), .size = Vec2(-16.f), .stretch = true})
+                         .addComponent<Image>();
         pic.sprite = m.picture;
-        pic.cornerRadius = 36.f;
         pic.raycastTarget = false;
-        pic.borderWidth = 5.f;
-        pic.borderColor = Color(1.f);
         Text& cap = *c.findChild("Text")->getComponent<Text>();
         cap.text = m.caption;
         cap.fontSize = 72.f;
         c.findChild("Text")->getComponent<RectTransform>()->anchoredPosition = {0.f, -80.f};
-        Text& lv = UiKit::label(c, "Levels", {.position = {0.f, -170.f}, .size = {480.f, 60.f}}, m.levels, 40.f);
+        Text& lv =
+            UiKit::label(c, "Levels", {.position = {0.f, -170.f}, .size = {480.f, 60.f}}, m.levels, 40.f);
         lv.outline = true;
         lv.outlineColor = Color(0.f, 0.f, 0.f, 0.3f);
         if (i == 0) continue;
@@ -168,12 +191,15 @@ GameObject& buildModePanel(GameObject& canvas, MenuManager& menu, GameObject& di
                                    Color(0.1f, 0.1f, 0.16f, 0.85f), 42.f);
         lock.raycastTarget = false;
         lock.gameObject().setSiblingIndex(0);
-        UiKit::icon(lock.gameObject(), "Icon", {.anchor = {0.f, 0.5f}, .position = {52.f, 2.f}, .size = Vec2(56.f)}, "lock",
+        UiKit::icon(lock.gameObject(), "Icon",
+                    {.anchor = {0.f, 0.5f}, .position = {52.f, 2.f}, .size = Vec2(56.f)}, "lock",
                     uiHex(0xFFD54F));
-        Text& lt = UiKit::label(lock.gameObject(), "Text", {.anchor = {0.f, 0.5f}, .position = {265.f, 0.f}, .size = {360.f, 60.f}},
+        Text& lt = UiKit::label(lock.gameObject(), "Text",
+                                {.anchor = {0.f, 0.5f}, .position = {265.f, 0.f}, .size = {360.f, 60.f}},
                                 m.lockText, 36.f, uiHex(0xFFD54F));
         lt.shadow = false;
         card.interactable = false;
+        card.disabledColor = Color(0.62f, 0.64f, 0.7f, 1.f);
         modes.modeLock.push_back(&card);
     }
     panel.setActive(false);
@@ -188,9 +214,6 @@ GameObject& buildCellTemplate(World& world) {
     Image& face = UiKit::node(cell, "StatusIcon", fill()).addComponent<Image>();
     face.sprite = "level_locked";
     face.color = Color(1.f, 1.f, 1.f, 0.92f);
-    face.shadow = true;
-    face.shadowOffset = {0.f, -6.f};
-    face.shadowBlur = 12.f;
     Button& b = cell.addComponent<Button>();
     b.targetGraphic = &face;
     b.onClick.push_back({&click, "LevelClick"});
@@ -198,10 +221,13 @@ GameObject& buildCellTemplate(World& world) {
     no.outline = true;
     no.outlineColor = Color(0.f, 0.f, 0.f, 0.35f);
     no.outlineWidth = 4.f;
-    GameObject& stars = UiKit::node(cell, "Stars", {.anchor = {0.5f, 0.f}, .position = {0.f, 30.f}, .size = {120.f, 36.f}});
+    GameObject& stars =
+        UiKit::node(cell, "Stars", {.anchor = {0.5f, 0.f}, .position = {0.f, 30.f}, .size = {120.f, 36.f}});
     for (int s = 0; s < 3; ++s) {
-        Image& st = UiKit::icon(stars, "Star" + std::to_string(s), {.position = {-38.f + 38.f * float(s), s == 1 ? 4.f : 0.f}, .size = Vec2(36.f)},
-                                "star_outline", uiHex(0xFFD54F));
+        Image& st =
+            UiKit::icon(stars, "Star" + std::to_string(s),
+                        {.position = {-38.f + 38.f * float(s), s == 1 ? 4.f : 0.f}, .size = Vec2(36.f)},
+                        "star_outline", uiHex(0xFFD54F));
         st.shadow = true;
         st.shadowOffset = {0.f, -2.f};
         st.shadowBlur = 3.f;
@@ -217,24 +243,30 @@ GameObject& buildLevelPanel(World& world, GameObject& canvas, MenuManager& menu,
     bg.sprite = m.picture;
     Image& veil = UiKit::node(panel, "Veil", fill()).addComponent<Image>();
     veil.color = Color(0.02f, 0.05f, 0.12f, 0.35f);
-    Image& header = UiKit::panel(panel, "Header", {.anchor = {0.5f, 1.f}, .position = {0.f, -100.f}, .size = {900.f, 150.f}},
+    Image& header = UiKit::panel(panel, "Header",
+                                 {.anchor = {0.5f, 1.f}, .position = {0.f, -100.f}, .size = {900.f, 150.f}},
                                  m.color, 70.f);
     header.gloss = true;
-    Text& caption = UiKit::label(header.gameObject(), "Mode", {.anchor = {0.f, 0.5f}, .position = {230.f, 0.f}, .size = {400.f, 90.f}},
+    Text& caption = UiKit::label(header.gameObject(), "Mode",
+                                 {.anchor = {0.f, 0.5f}, .position = {230.f, 0.f}, .size = {400.f, 90.f}},
                                  m.caption, 58.f);
     caption.outline = true;
-    Image& pill = UiKit::panel(header.gameObject(), "Progress", {.anchor = {1.f, 0.5f}, .position = {-220.f, 0.f}, .size = {360.f, 100.f}},
+    Image& pill = UiKit::panel(header.gameObject(), "Progress",
+                               {.anchor = {1.f, 0.5f}, .position = {-220.f, 0.f}, .size = {360.f, 100.f}},
                                Color(1.f, 1.f, 1.f, 0.95f), 50.f);
     pill.shadow = false;
     Text& head = UiKit::label(pill.gameObject(), "Text", fill(), "LEVEL 01", 52.f, UiColors::kInk);
     head.shadow = false;
-    Button& back = UiKit::iconButton(panel, "Back", {.anchor = {0.f, 1.f}, .position = {120.f, -100.f}, .size = Vec2(130.f)},
+    Button& back = UiKit::iconButton(panel, "Back",
+                                     {.anchor = {0.f, 1.f}, .position = {120.f, -100.f}, .size = Vec2(130.f)},
                                      "arrow_left", UiColors::kRed);
     bind(bind(back, grid, "Back", OpArg::ofObject(panel)), menu, "ButtonClick");
 
-    Image& board = UiKit::panel(panel, "Board", {.position = {0.f, -80.f}, .size = {1780.f, 800.f}}, Color(1.f, 0.97f, 0.9f, 0.92f), 48.f);
-    GridLayoutGroup& cells = UiKit::grid(board.gameObject(), "Cells", {.position = {0.f, 0.f}, .size = {1700.f, 720.f}}, Vec2(150.f),
-                                         {20.f, 30.f}, 10);
+    Image& board = UiKit::panel(panel, "Board", {.position = {0.f, -80.f}, .size = {1780.f, 800.f}},
+                                Color(1.f, 0.97f, 0.9f, 0.92f), 48.f);
+    GridLayoutGroup& cells =
+        UiKit::grid(board.gameObject(), "Cells", {.position = {0.f, 0.f}, .size = {1700.f, 720.f}},
+                    Vec2(150.f), {20.f, 30.f}, 10);
     cells.childAlignment = Alignment::MiddleCenter;
 
     grid.totalLvls = 40;
@@ -255,7 +287,8 @@ GameObject& buildExitPanel(GameObject& canvas, MenuManager& menu) {
     Text& q = UiKit::label(c, "Question", {.position = {0.f, 60.f}, .size = {900.f, 120.f}},
                            "Leave now? Your progress is saved.", 46.f, UiColors::kInk);
     q.shadow = false;
-    Button& yes = UiKit::button(c, "Yes", {.position = {-210.f, -130.f}, .size = {340.f, 130.f}}, "YES", UiColors::kRed);
+    Button& yes = UiKit::button(c, "Yes", {.position = {-210.f, -130.f}, .size = {340.f, 130.f}}, "YES",
+                                UiColors::kRed);
     bind(bind(yes, menu, "ButtonClick"), menu, "ExitYes");
     Button& no = UiKit::button(c, "No", {.position = {210.f, -130.f}, .size = {340.f, 130.f}}, "NO");
     bind(bind(no, menu, "ExitNo"), menu, "ButtonClick");
@@ -267,7 +300,8 @@ GameObject& buildLoading(GameObject& canvas) {
     GameObject& panel = UiKit::node(canvas, "Loading", fill());
     fullScreenPicture(panel, "Street", "title_bus");
     dimBackdrop(panel, 0.55f);
-    Text& label = UiKit::label(panel, "Caption", {.position = {0.f, 40.f}, .size = {900.f, 120.f}}, "LOADING", 96.f);
+    Text& label =
+        UiKit::label(panel, "Caption", {.position = {0.f, 40.f}, .size = {900.f, 120.f}}, "LOADING", 96.f);
     label.outline = true;
     label.outlineWidth = 5.f;
     panel.addComponent<LoadingDots>().label = &label;
@@ -321,7 +355,9 @@ void buildMainMenuScene(World& world) {
     fx.LeftRightPanel = &buildSweep(canvas, "LeftRightSweep", true, 0.4f);
     fx.UpDownPanel = &buildSweep(canvas, "UpDownSweep", false, ClickEffect::kCloseDelay);
     fx.CanvasPanel = &main;
-    if (Button* close = settings.findPath("Card/Close") ? settings.findPath("Card/Close")->getComponent<Button>() : nullptr)
+    if (Button* close = settings.findPath("Card/Close")
+                            ? settings.findPath("Card/Close")->getComponent<Button>()
+                            : nullptr)
         close->onClick.push_back({&fx, "ClosePanel", OpArg::ofObject(settings)});
 
     menu.mainMenupanel = &main;

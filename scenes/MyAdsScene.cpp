@@ -69,19 +69,25 @@ void buildMyAdsScene(World& world) {
     GameObject& canvas = world.createObject("GameSplashCanvas");
     canvas.addComponent<Canvas>();
     fullScreenPicture(canvas, "Street", "title_bus");
-    Image& banner = UiKit::panel(canvas, "TitleBanner", {.anchor = {0.5f, 1.f}, .position = {0.f, -170.f}, .size = {1180.f, 200.f}},
+    Image& banner = UiKit::panel(canvas, "TitleBanner",
+                                 {.anchor = {0.5f, 1.f}, .position = {0.f, -170.f}, .size = {1180.f, 200.f}},
                                  UiColors::kOrange, 90.f);
     banner.gloss = true;
-    Text& title = UiKit::label(banner.gameObject(), "Title", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},
-                               "BUS PARKING", 120.f);
+    Text& title =
+        UiKit::label(banner.gameObject(), "Title", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},
+                     "BUS PARKING", 120.f);
     title.outline = true;
     title.outlineColor = uiHex(0x8A4B00, 0.7f);
     title.outlineWidth = 7.f;
-    Image& badge = UiKit::panel(banner.gameObject(), "Badge", {.anchor = {1.f, 0.f}, .position = {-40.f, 0.f}, .size = {170.f, 110.f}},
+    Image& badge = UiKit::panel(banner.gameObject(), "Badge",
+                                {.anchor = {1.f, 0.f}, .position = {-40.f, 0.f}, .size = {170.f, 110.f}},
                                 UiColors::kBlue, 40.f);
     badge.gloss = true;
-    UiKit::label(badge.gameObject(), "Text", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true}, "3D", 70.f).outline = true;
-    Text& loading = UiKit::label(canvas, "Loading", {.anchor = {0.5f, 0.f}, .position = {0.f, 60.f}, .size = {800.f, 70.f}},
+    UiKit::label(badge.gameObject(), "Text", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true}, "3D",
+                 70.f)
+        .outline = true;
+    Text& loading = UiKit::label(canvas, "Loading",
+                                 {.anchor = {0.5f, 0.f}, .position = {0.f, 60.f}, .size = {800.f, 70.f}},
                                  "LOADING", 46.f);
     loading.outline = true;
     loading.outlineColor = Color(0.f, 0.f, 0.f, 0.5f);

@@ -16,7 +16,8 @@ using bp::Bitmap;
 using bp::Color;
 
 Color hex(uint32_t rgb, float a = 1.f) {
-    return Color(float((rgb >> 16) & 0xFF) / 255.f, float((rgb >> 8) & 0xFF) / 255.f, float(rgb & 0xFF) / 255.f, a);
+    return Color(float((rgb >> 16) & 0xFF) / 255.f, float((rgb >> 8) & 0xFF) / 255.f,
+                 float(rgb & 0xFF) / 255.f, a);
 }
 
 Color mix(Color a, Color b, float t) {
@@ -46,7 +47,8 @@ class Paint {
                 blend(x, y, c);
             }
     }
-    void shape(const std::function<float(float, float)>& sdf, float x0, float y0, float x1, float y1, Color c) {
+    void shape(const std::function<float(float, float)>& sdf, float x0, float y0, float x1, float y1,
+               Color c) {
         shape(sdf, x0, y0, x1, y1, [c](float, float) { return c; });
     }
 
@@ -58,11 +60,12 @@ class Paint {
               [=](float, float v) { return mix(top, bottom, (v - y0) / std::max(1e-4f, y1 - y0)); });
     }
     void circle(float cx, float cy, float r, Color c) {
-        shape([=](float u, float v) { return std::hypot(u - cx, v - cy) - r; }, cx - r, cy - r, cx + r, cy + r, c);
+        shape([=](float u, float v) { return std::hypot(u - cx, v - cy) - r; }, cx - r, cy - r, cx + r,
+              cy + r, c);
     }
     void ring(float cx, float cy, float r, float w, Color c) {
-        shape([=](float u, float v) { return std::abs(std::hypot(u - cx, v - cy) - r) - w * 0.5f; }, cx - r - w,
-              cy - r - w, cx + r + w, cy + r + w, c);
+        shape([=](float u, float v) { return std::abs(std::hypot(u - cx, v - cy) - r) - w * 0.5f; },
+              cx - r - w, cy - r - w, cx + r + w, cy + r + w, c);
     }
     // A thick segment with round ends.
     void line(float ax, float ay, float bx, float by, float w, Color c) {
@@ -124,7 +127,8 @@ float hash(int i) {
     return float(x & 0xFFFF) / 65535.f;
 }
 
-void skyline(Paint& p, float baseY, float maxH, Color body, Color window, Color lit, float litShare, int seed) {
+void skyline(Paint& p, float baseY, float maxH, Color body, Color window, Color lit, float litShare,
+             int seed) {
     float x = -0.02f;
     int i = 0;
     while (x < p.aspect()) {
@@ -146,10 +150,15 @@ void skyline(Paint& p, float baseY, float maxH, Color body, Color window, Color 
 void sideBus(Paint& p, float x0, float ground, float len) {
     const float h = len * 0.3f, top = ground - len * 0.07f - h, bot = ground - len * 0.07f;
     const float x1 = x0 + len;
-    p.shape([=](float u, float v) { return std::hypot((u - (x0 + x1) * 0.5f) / (len * 0.55f), (v - ground) / (len * 0.025f)) - 1.f; },
-            x0 - len * 0.1f, ground - len * 0.05f, x1 + len * 0.1f, ground + len * 0.05f, hex(0x000000, 0.22f));  // shadow
+    p.shape(
+        [=](float u, float v) {
+            return std::hypot((u - (x0 + x1) * 0.5f) / (len * 0.55f), (v - ground) / (len * 0.025f)) - 1.f;
+        },
+        x0 - len * 0.1f, ground - len * 0.05f, x1 + len * 0.1f, ground + len * 0.05f,
+        hex(0x000000, 0.22f));  // shadow
     p.rectGradient(x0, top, x1, bot, len * 0.035f, hex(0xFFC93C), hex(0xF5A300));
-    p.rect(x0 + len * 0.01f, top - len * 0.012f, x1 - len * 0.08f, top + len * 0.02f, len * 0.015f, hex(0xFFD866));
+    p.rect(x0 + len * 0.01f, top - len * 0.012f, x1 - len * 0.08f, top + len * 0.02f, len * 0.015f,
+           hex(0xFFD866));
     // Windows: a glass band with pillars, and the windscreen at the front (right).
     float wy0 = top + h * 0.14f, wy1 = top + h * 0.5f;
     p.rect(x0 + len * 0.035f, wy0, x1 - len * 0.02f, wy1, len * 0.012f, hex(0x24405E));
@@ -168,11 +177,15 @@ void sideBus(Paint& p, float x0, float ground, float len) {
     p.rect(x0, wy1 + h * 0.1f, x1 - len * 0.28f, wy1 + h * 0.2f, 0.f, hex(0x1E5BD8));
     p.rect(x0, wy1 + h * 0.22f, x1 - len * 0.28f, wy1 + h * 0.27f, 0.f, hex(0xE53935));
     p.rect(x1 - len * 0.02f, bot - h * 0.22f, x1 + len * 0.003f, bot - h * 0.1f, len * 0.006f, hex(0xFFF6C8));
-    p.rect(x0 - len * 0.003f, bot - h * 0.22f, x0 + len * 0.015f, bot - h * 0.1f, len * 0.005f, hex(0xE53935));
-    p.rect(x0 - len * 0.005f, bot - h * 0.06f, x1 + len * 0.005f, bot + len * 0.004f, len * 0.008f, hex(0x2E3238));
+    p.rect(x0 - len * 0.003f, bot - h * 0.22f, x0 + len * 0.015f, bot - h * 0.1f, len * 0.005f,
+           hex(0xE53935));
+    p.rect(x0 - len * 0.005f, bot - h * 0.06f, x1 + len * 0.005f, bot + len * 0.004f, len * 0.008f,
+           hex(0x2E3238));
     // Route sign above the windscreen.
-    p.rect(x1 - len * 0.13f, top + h * 0.02f, x1 - len * 0.035f, top + h * 0.11f, len * 0.005f, hex(0x1B1B1B));
-    p.rect(x1 - len * 0.12f, top + h * 0.04f, x1 - len * 0.045f, top + h * 0.09f, len * 0.003f, hex(0xFF9F1C));
+    p.rect(x1 - len * 0.13f, top + h * 0.02f, x1 - len * 0.035f, top + h * 0.11f, len * 0.005f,
+           hex(0x1B1B1B));
+    p.rect(x1 - len * 0.12f, top + h * 0.04f, x1 - len * 0.045f, top + h * 0.09f, len * 0.003f,
+           hex(0xFF9F1C));
     for (float wx : {x0 + len * 0.2f, x1 - len * 0.2f}) {
         float r = len * 0.062f;
         p.circle(wx, bot, r * 1.22f, hex(0x2E3238));
@@ -187,8 +200,10 @@ Bitmap paintStudioLogo(int w, int h) {
     Paint p(b);
     float cx = p.aspect() * 0.5f;
     p.circle(cx, 0.5f, 0.47f, hex(0xFFFFFF, 0.0f));
-    p.shape([&](float u, float v) { return Paint::roundedBox(u, v, cx - 0.44f, 0.06f, cx + 0.44f, 0.94f, 0.2f); },
-            cx - 0.44f, 0.06f, cx + 0.44f, 0.94f, [&](float, float v) { return mix(hex(0xFFB347), hex(0xFF6A3D), v); });
+    p.shape(
+        [&](float u, float v) { return Paint::roundedBox(u, v, cx - 0.44f, 0.06f, cx + 0.44f, 0.94f, 0.2f); },
+        cx - 0.44f, 0.06f, cx + 0.44f, 0.94f,
+        [&](float, float v) { return mix(hex(0xFFB347), hex(0xFF6A3D), v); });
     // A road winding up the badge, its centre line, and a lantern glowing at its end.
     p.line(cx - 0.3f, 0.9f, cx - 0.05f, 0.62f, 0.16f, hex(0x3B3F47));
     p.line(cx - 0.05f, 0.62f, cx + 0.2f, 0.48f, 0.13f, hex(0x3B3F47));
@@ -219,8 +234,8 @@ Bitmap paintTitleBus(int w, int h) {
     }
     skyline(p, 0.7f, 0.4f, hex(0xB7C4D6), hex(0xDCE6F2), hex(0xFFFFFF), 0.2f, 7);
     skyline(p, 0.72f, 0.25f, hex(0x8FA3BC), hex(0xB9C8DA), hex(0xE8F1FA), 0.2f, 31);
-    p.rect(-0.1f, 0.7f, a + 0.1f, 0.76f, 0.f, hex(0xC9CED6));   // pavement
-    p.rect(-0.1f, 0.76f, a + 0.1f, 1.1f, 0.f, hex(0x4A4F58));   // road
+    p.rect(-0.1f, 0.7f, a + 0.1f, 0.76f, 0.f, hex(0xC9CED6));  // pavement
+    p.rect(-0.1f, 0.76f, a + 0.1f, 1.1f, 0.f, hex(0x4A4F58));  // road
     for (float x = 0.f; x < a; x += 0.2f) p.rect(x, 0.9f, x + 0.11f, 0.92f, 0.005f, hex(0xFFFFFF, 0.85f));
     sideBus(p, a * 0.5f - 0.5f, 0.86f, 1.0f);
     return b;
@@ -243,7 +258,8 @@ Bitmap paintMode(int which, int w, int h) {
         p.rect(-0.1f, 0.76f, a + 0.1f, 1.1f, 0.f, hex(0x3A3F4A));
     } else {
         p.gradient(hex(0x0B1733), hex(0x23406E));
-        for (int i = 0; i < 40; ++i) p.circle(a * hash(i * 5), 0.5f * hash(i * 5 + 1), 0.004f, hex(0xFFFFFF, 0.8f));
+        for (int i = 0; i < 40; ++i)
+            p.circle(a * hash(i * 5), 0.5f * hash(i * 5 + 1), 0.004f, hex(0xFFFFFF, 0.8f));
         p.circle(a * 0.8f, 0.18f, 0.07f, hex(0xF4F1DE));
         // Cranes and stacked containers.
         for (int c = 0; c < 2; ++c) {
@@ -290,7 +306,8 @@ Bitmap paintTiltPhone(int w, int h) {
             return Paint::roundedBox(ru, rv, x0, y0, x1, y1, r);
         };
     };
-    p.shape(rotated(cx - 0.36f, cy - 0.2f, cx + 0.36f, cy + 0.2f, 0.07f), 0.f, 0.f, p.aspect(), 1.f, hex(0xFFFFFF));
+    p.shape(rotated(cx - 0.36f, cy - 0.2f, cx + 0.36f, cy + 0.2f, 0.07f), 0.f, 0.f, p.aspect(), 1.f,
+            hex(0xFFFFFF));
     // The screen is cut out so the tint of the button shows through.
     const auto screen = rotated(cx - 0.28f, cy - 0.13f, cx + 0.28f, cy + 0.13f, 0.03f);
     for (int y = 0; y < b.height(); ++y)
@@ -302,10 +319,11 @@ Bitmap paintTiltPhone(int w, int h) {
             k.w *= 1.f - cover;
             b.set(x, y, k);
         }
-    p.shape([=](float u, float v) { return std::abs(std::hypot(u - cx, v - 0.95f) - 0.72f) - 0.025f; }, 0.f, 0.f,
-            p.aspect(), 0.3f, hex(0xFFFFFF));
-    p.line(cx - 0.42f, 0.33f, cx - 0.5f, 0.22f, 0.05f, hex(0xFFFFFF));
-    p.line(cx + 0.42f, 0.33f, cx + 0.5f, 0.22f, 0.05f, hex(0xFFFFFF));
+    p.shape([=](float u, float v) { return std::abs(std::hypot(u - cx, v - 0.95f) - 0.72f) - 0.025f; }, 0.f,
+            0.f, p.aspect(), 0.3f, hex(0xFFFFFF));
+    // Arrow heads at both ends of the arc.
+    p.circle(cx - 0.44f, 0.3f, 0.045f, hex(0xFFFFFF));
+    p.circle(cx + 0.44f, 0.3f, 0.045f, hex(0xFFFFFF));
     return b;
 }
 

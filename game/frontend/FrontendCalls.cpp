@@ -23,7 +23,8 @@ void adManager(bp::World& world, std::string_view op) {
     // same with or without the ad layer in the build.
     bp::Component* ads = world.findComponentByClass("MyAdsManager");
     if (!ads || !ads->isActiveAndEnabled()) return;
-    if (!ads->callOp(op, {})) bp::logWarn("menu: the ad manager has no operation %.*s", int(op.size()), op.data());
+    if (!ads->callOp(op, {}))
+        bp::logWarn("menu: the ad manager has no operation %.*s", int(op.size()), op.data());
 }
 
 void buttonClick() {

@@ -55,5 +55,6 @@ void MainMenuScript::ExitbtnClick() {
 }
 
 void MainMenuScript::SettingBtnCick() {
-    if (MenuManager* menu = MenuManager::instance.get()) frontend::show(menu->settingPanel, true, "settings panel");
+    if (MenuManager* menu = MenuManager::instance.get())
+        frontend::show(menu->settingPanel, true, "settings panel");
 }

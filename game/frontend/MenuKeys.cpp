@@ -41,7 +41,8 @@ void MenuKeys::Back() {
     MenuManager* menu = MenuManager::instance.get();
     if (!menu || showing(menu->loading)) return;
     // The report form sits over everything and closes first.
-    if (TarvoPkg::UserReport* report = TarvoPkg::UserReport::Instance.get(); report && showing(report->form)) {
+    if (TarvoPkg::UserReport* report = TarvoPkg::UserReport::Instance.get();
+        report && showing(report->form)) {
         report->Cancel();
         return;
     }
@@ -65,7 +66,8 @@ void MenuKeys::Back() {
             return;
         }
     if (showing(menu->modeSelectionPanel)) {
-        if (auto* modes = menu->modeSelectionPanel->getComponent<ModeSelection>()) modes->BackFromModeSelection();
+        if (auto* modes = menu->modeSelectionPanel->getComponent<ModeSelection>())
+            modes->BackFromModeSelection();
         return;
     }
     if (showing(menu->mainMenupanel))

@@ -15,11 +15,13 @@ void MenuManager::Start() {
     frontend::adManager(world(), "ShowAdmobBanner");
     if (SoundManager* sm = SoundManager::Instance.get())
         if (bp::AudioSource* bgm = sm->bgmSource.get())
-            bgm->setVolume(frontend::storedVolume(world().service<bp::PrefStore>(), frontend::kMusicVolumeKey));
+            bgm->setVolume(
+                frontend::storedVolume(world().service<bp::PrefStore>(), frontend::kMusicVolumeKey));
 }
 
 void MenuManager::remapRefs(const bp::CloneMap& map) {
-    for (auto* r : {&levelSelectionpanel, &mainMenupanel, &ExitPannel, &settingPanel, &loading, &modeSelectionPanel})
+    for (auto* r :
+         {&levelSelectionpanel, &mainMenupanel, &ExitPannel, &settingPanel, &loading, &modeSelectionPanel})
         map.apply(*r);
     for (auto& r : modeSelected) map.apply(r);
 }

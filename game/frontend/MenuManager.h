@@ -10,7 +10,8 @@
 
 class MenuManager : public bp::Component {
     BP_COMPONENT(MenuManager)
-    BP_OPS(MenuManager, BP_OP(MenuManager, ExitYes), BP_OP(MenuManager, ExitNo), BP_OP(MenuManager, ButtonClick))
+    BP_OPS(MenuManager, BP_OP(MenuManager, ExitYes), BP_OP(MenuManager, ExitNo),
+           BP_OP(MenuManager, ButtonClick))
 
   public:
     // The menu scene's manager; a later one replaces an earlier one.

@@ -47,7 +47,8 @@ void ModeSelection::ClickOnMode(int current) {
 
 void ModeSelection::BackFromModeSelection() {
     frontend::show(player, true, "menu bus");
-    if (MenuManager* menu = MenuManager::instance.get()) frontend::show(menu->mainMenupanel, true, "main menu panel");
+    if (MenuManager* menu = MenuManager::instance.get())
+        frontend::show(menu->mainMenupanel, true, "main menu panel");
     Splash::isBackFromGameplay = false;
     gameObject().setActive(false);
 }

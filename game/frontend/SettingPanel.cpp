@@ -9,8 +9,10 @@
 
 void SettingPanel::Start() {
     bp::PrefStore* prefs = world().service<bp::PrefStore>();
-    if (bp::Slider* s = MusicSlider.get()) s->setValueWithoutNotify(frontend::storedVolume(prefs, frontend::kMusicVolumeKey));
-    if (bp::Slider* s = SfxSlider.get()) s->setValueWithoutNotify(frontend::storedVolume(prefs, frontend::kSfxVolumeKey));
+    if (bp::Slider* s = MusicSlider.get())
+        s->setValueWithoutNotify(frontend::storedVolume(prefs, frontend::kMusicVolumeKey));
+    if (bp::Slider* s = SfxSlider.get())
+        s->setValueWithoutNotify(frontend::storedVolume(prefs, frontend::kSfxVolumeKey));
     ClickChangeControl(prefs ? prefs->getInt(kControlKey, 0) : 0);
 }
 
@@ -30,14 +32,16 @@ void SettingPanel::ClickChangeControl(int i) {
         if (bp::GameObject* m = choiceMarks[k].get())
             m->setActive(static_cast<int>(k) == (i == 0 ? 0 : i == 1 ? 1 : 2));
     // The bus being driven switches its on-screen controls at once.
-    if (bp::Component* cars = world().findComponentByClass("CarsController"); cars && cars->isActiveAndEnabled())
+    if (bp::Component* cars = world().findComponentByClass("CarsController");
+        cars && cars->isActiveAndEnabled())
         cars->callOp("ControlChange", {});
 }
 
 void SettingPanel::BackBtnClick() {
     gameObject().setActive(false);
     // Gameplay's orbit camera was turned on while the panel covered the level.
-    if (bp::Component* level = world().findComponentByClass("LevelManager"); level && level->isActiveAndEnabled())
+    if (bp::Component* level = world().findComponentByClass("LevelManager");
+        level && level->isActiveAndEnabled())
         if (bp::Component* orbit = level->gameObject().componentByClass("RotatCamera"))
             orbit->setEnabled(false);
 }
@@ -48,7 +52,8 @@ void SettingPanel::MusicSliderChangeFunc() {
     if (!s) return;
     if (sm)
         if (bp::AudioSource* bgm = sm->bgmSource.get()) bgm->setVolume(s->value());
-    if (bp::PrefStore* prefs = world().service<bp::PrefStore>()) prefs->setFloat(frontend::kMusicVolumeKey, s->value());
+    if (bp::PrefStore* prefs = world().service<bp::PrefStore>())
+        prefs->setFloat(frontend::kMusicVolumeKey, s->value());
 }
 
 void SettingPanel::SfxSliderChangeFunc() {
@@ -58,5 +63,6 @@ void SettingPanel::SfxSliderChangeFunc() {
         if (bp::AudioSource* sfx = sm->sfxSource.get()) sfx->setVolume(s->value());
         if (bp::AudioSource* special = sm->specialSfxSource.get()) special->setVolume(s->value());
     }
-    if (bp::PrefStore* prefs = world().service<bp::PrefStore>()) prefs->setFloat(frontend::kSfxVolumeKey, s->value());
+    if (bp::PrefStore* prefs = world().service<bp::PrefStore>())
+        prefs->setFloat(frontend::kSfxVolumeKey, s->value());
 }

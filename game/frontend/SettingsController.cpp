@@ -19,7 +19,8 @@ void SettingsController::Start() {
         Sensitivity->setValueWithoutNotify(prefs->getFloat(kSensitivityKey, Sensitivity->value()));
     if (Music && MusicVolume) MusicVolume->text = std::to_string(Percent(Music->value()));
     if (SFX && sfxVolume) sfxVolume->text = std::to_string(Percent(SFX->value()));
-    if (Sensitivity && sensitivityValue) sensitivityValue->text = std::to_string(Percent(Sensitivity->value()));
+    if (Sensitivity && sensitivityValue)
+        sensitivityValue->text = std::to_string(Percent(Sensitivity->value()));
 }
 
 void SettingsController::remapRefs(const bp::CloneMap& map) {
@@ -47,7 +48,8 @@ void SettingsController::soundOnOff() {
 
 void SettingsController::OnSensitivityChanged() {
     if (!Sensitivity) return;
-    if (bp::PrefStore* prefs = world().service<bp::PrefStore>()) prefs->setFloat(kSensitivityKey, Sensitivity->value());
+    if (bp::PrefStore* prefs = world().service<bp::PrefStore>())
+        prefs->setFloat(kSensitivityKey, Sensitivity->value());
     if (sensitivityValue) sensitivityValue->text = std::to_string(Percent(Sensitivity->value()));
 }
 

@@ -18,5 +18,6 @@ void LevelSelection::OnLevelSelect(int levelNumber) {
 }
 
 void LevelSelection::unlockLevel() {
-    if (levelHandler && levelHandler->CurrentLevel <= levelHandler->LevelsUnlocked) ++levelHandler->LevelsUnlocked;
+    if (levelHandler && levelHandler->CurrentLevel <= levelHandler->LevelsUnlocked)
+        ++levelHandler->LevelsUnlocked;
 }

@@ -42,7 +42,8 @@ std::string LevelSelectionManager::CellLabel(int level) {
 void LevelSelectionManager::Awake() {
     Instance = this;
     GameStats* stats = GameStats::Instance.get();
-    if (bp::Text* header = totalLvlsUnlock.get()) header->text = HeaderText((stats ? stats->UnlockLevel() : 0) + 1);
+    if (bp::Text* header = totalLvlsUnlock.get())
+        header->text = HeaderText((stats ? stats->UnlockLevel() : 0) + 1);
 }
 
 void LevelSelectionManager::remapRefs(const bp::CloneMap& map) {
@@ -55,8 +56,8 @@ void LevelSelectionManager::InitLvls() {
     bp::GameObject* prefab = lvlPrefab.get();
     bp::GameObject* content = lvlContent.get();
     if (!prefab || !content) {
-        bp::logError("LevelSelectionManager on '%s': %s is not set; no cells built", gameObject().path().c_str(),
-                     !prefab ? "the cell template" : "the cell container");
+        bp::logError("LevelSelectionManager on '%s': %s is not set; no cells built",
+                     gameObject().path().c_str(), !prefab ? "the cell template" : "the cell container");
         return;
     }
     const SaveValues* save = SaveValues::instance();
@@ -65,8 +66,8 @@ void LevelSelectionManager::InitLvls() {
     const std::vector<int>& failed = save ? save->FailedLvl : none;
     const bp::PrefStore* prefs = world().service<bp::PrefStore>();
     // With no mode chosen (a grid opened some other way) the cells are the classic block.
-    const int base = SaveValues::isClassicMode  ? 0
-                     : SaveValues::isModernMode ? 40
+    const int base = SaveValues::isClassicMode     ? 0
+                     : SaveValues::isModernMode    ? 40
                      : SaveValues::isChallengeMode ? 80
                                                    : 0;
     const bool classic = base == 0;
@@ -123,20 +124,22 @@ void LevelSelectionManager::SelectLvl(int lvl) {
     const SaveValues* save = SaveValues::instance();
     GameStats* stats = GameStats::Instance.get();
     if (!save || !stats) {
-        bp::logError("LevelSelectionManager: %s; level %d not started", !save ? "no SaveValues" : "no GameStats",
-                     lvl);
+        bp::logError("LevelSelectionManager: %s; level %d not started",
+                     !save ? "no SaveValues" : "no GameStats", lvl);
         return;
     }
     if (progress::IsChoiceRefused(*save, lvl, stats->Tutorial())) return;
     stats->CurrentLevel(lvl);
     frontend::buttonClick();
-    if (MenuManager* menu = MenuManager::instance.get(); menu && menu->loading) menu->loading->setActive(true);
+    if (MenuManager* menu = MenuManager::instance.get(); menu && menu->loading)
+        menu->loading->setActive(true);
     world().loadSceneAsync(kGameplayScene);
     gameObject().setActive(false);
 }
 
 void LevelSelectionManager::Back(bp::GameObject* obj) {
     if (obj) obj->setActive(false);
-    if (MenuManager* menu = MenuManager::instance.get()) frontend::show(menu->modeSelectionPanel, true, "mode selection panel");
+    if (MenuManager* menu = MenuManager::instance.get())
+        frontend::show(menu->modeSelectionPanel, true, "mode selection panel");
     Splash::isBackFromGameplay = false;
 }

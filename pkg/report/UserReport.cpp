@@ -104,7 +104,8 @@ void UserReport::Send() {
         gmtime_r(&t, &tm);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
         std::error_code ec;
         fs::path folder = fs::path(dir->path) / "reports";
         fs::create_directories(folder, ec);

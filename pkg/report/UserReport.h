@@ -20,8 +20,8 @@ class UserReport : public bp::Component {
     BP_OPS(UserReport, BP_OP(UserReport, Open), BP_OP(UserReport, Send), BP_OP(UserReport, Cancel))
 
   public:
-    static constexpr size_t kMaxLength = 500;   // bytes of report text
-    static constexpr size_t kLogLines = 200;    // lines of log written with it
+    static constexpr size_t kMaxLength = 500;  // bytes of report text
+    static constexpr size_t kLogLines = 200;   // lines of log written with it
 
     static inline bp::Ref<UserReport> Instance;
 

@@ -22,7 +22,8 @@ std::vector<UiNavigator::Candidate> UiNavigator::candidates(UiSystem& ui) {
     return out;
 }
 
-const UiNavigator::Candidate* UiNavigator::pick(const std::vector<Candidate>& candidates, Vec2 from, Vec2 dir) {
+const UiNavigator::Candidate* UiNavigator::pick(const std::vector<Candidate>& candidates, Vec2 from,
+                                                Vec2 dir) {
     const Candidate* best = nullptr;
     float bestScore = 0.f;
     for (const Candidate& c : candidates) {
@@ -96,14 +97,16 @@ void UiNavigator::Update() {
         move(*ui, dir);
         return;
     }
-    const bool press = input->keyDown(Key::Enter) || input->keyDown(Key::Space) || pad.buttonDown(GamepadButton::A);
+    const bool press =
+        input->keyDown(Key::Enter) || input->keyDown(Key::Space) || pad.buttonDown(GamepadButton::A);
     if (!press) return;
     if (!focused) {
         // The first press shows where the focus is; the next one acts.
         move(*ui, {0.f, -1.f});
         return;
     }
-    if (Button* b = focused->getComponent<Button>(); b && b->IsInteractable() && b->isActiveAndEnabled()) b->click();
+    if (Button* b = focused->getComponent<Button>(); b && b->IsInteractable() && b->isActiveAndEnabled())
+        b->click();
 }
 
 }  // namespace bp

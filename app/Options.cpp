@@ -33,7 +33,13 @@ const char* usageText() {
            "  --screenshot FILE     write a PNG after --frames N frames, then exit\n"
            "  --frames N            run N frames, then exit\n"
            "  --size WxH            window size (default 1280x720)\n"
-           "  --scene NAME          start in scene NAME (development)\n";
+           "  --gles                render through OpenGL ES 3.0 (as on a phone)\n"
+           "  --scene NAME          start in scene NAME (development)\n"
+           "  --ui-map FILE         keep FILE up to date with the buttons on screen and the last tap\n"
+           "  --collector URL       upload analytics events to URL (https, or http to this machine)\n"
+           "  --events              print the analytics events waiting in the queue, then exit\n"
+           "  --notifications       print the scheduled reminder notifications, then exit\n"
+           "  --remind              show the daily reminder if it is due, then exit\n";
 }
 
 std::optional<std::string> parseOptions(const std::vector<std::string>& args, Options& o) {
@@ -49,6 +55,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             o.headless = true;
         } else if (a == "--sandbox") {
             o.sandbox = true;
+        } else if (a == "--gles") {
+            o.gles = true;
         } else if (a == "--dump-state") {
             o.dumpState = true;
         } else if (a == "--help" || a == "-h") {
@@ -59,6 +67,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             if (!value(o.script)) return "--script needs a file";
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return "--screenshot needs a file";
+        } else if (a == "--ui-map") {
+            if (!value(o.uiMap)) return "--ui-map needs a file";
         } else if (a == "--scene") {
             if (!value(o.scene)) return "--scene needs a name";
         } else if (a == "--level") {
@@ -77,6 +87,14 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
                 !toInt(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64) {
                 return "--size needs WIDTHxHEIGHT";
             }
+        } else if (a == "--collector") {
+            if (!value(o.collector) || o.collector.empty()) return "--collector needs an address";
+        } else if (a == "--events") {
+            o.listEvents = true;
+        } else if (a == "--notifications") {
+            o.listReminders = true;
+        } else if (a == "--remind") {
+            o.remind = true;
         } else {
             return "unknown option " + a;
         }

@@ -17,7 +17,15 @@ struct Options {
     std::string scene;           // start scene override (development)
     int level = -1;              // --level N: open level N (0..119) to drive; -1: none
     int width = 1280, height = 720;
+    bool gles = false;  // --gles: render through OpenGL ES 3.0
+    std::string uiMap;  // --ui-map FILE: the live widget map and the last tap (window checks)
     bool help = false;
+
+    // Services.
+    std::string collector;       // --collector URL: where analytics events are uploaded
+    bool listEvents = false;     // --events: print the event queue and exit
+    bool listReminders = false;  // --notifications: print the scheduled reminders and exit
+    bool remind = false;         // --remind: show the reminder if it is due and exit (the scheduler's entry)
 };
 
 // Returns an error message for a bad command line.

@@ -1,14 +1,14 @@
 #include "scenes/MyAdsScene.h"
 
 #include "audio/AudioSource.h"
-#include "audio/GameClips.h"
 #include "core/GameObject.h"
 #include "core/World.h"
-#include "game/frontend/FrontendArt.h"
+#include "game/art/FrontendArt.h"
 #include "game/frontend/FrontendCalls.h"
 #include "game/frontend/MenuEffects.h"
 #include "game/frontend/SoundManager.h"
-#include "game/frontend/Splash.h"
+#include "game/sounds/GameClips.h"
+#include "game/state/Splash.h"
 #include "pkg/audio/Audio.h"
 #include "prefs/PrefStore.h"
 #include "render/Camera.h"
@@ -52,7 +52,7 @@ void buildSoundObjects(World& world) {
     auto& audio = pkg.addComponent<TarvoPkg::Audio>();
     audio.clip = &world.createObject("Click", &pkg).addComponent<AudioSource>();
     audio.music = &world.createObject("Music", &pkg).addComponent<AudioSource>();
-    audio.useClips(clips);
+    audio.useClips(clips.menuMusic, clips.gameplayMusic, clips.click);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "core/Component.h"
 #include "core/GameObject.h"
 #include "core/World.h"
-#include "game/frontend/Splash.h"
+#include "game/state/Splash.h"
 #include "input/Input.h"
 
 namespace scenes {

@@ -2,10 +2,13 @@
 
 #include "core/GameObject.h"
 #include "core/World.h"
-#include "game/frontend/FrontendArt.h"
+#include "game/art/FrontendArt.h"
 #include "game/state/GameStats.h"
 #include "game/state/SaveValues.h"
 #include "pkg/report/UserReport.h"
+#include "pkg/services/CrashlyticsInit.h"
+#include "pkg/services/LogsManager.h"
+#include "pkg/services/NotificationManager.h"
 #include "pkg/splash/Splash.h"
 #include "render/Camera.h"
 #include "scenes/FrontendKit.h"
@@ -75,6 +78,12 @@ void buildStartScene(World& world) {
     GameObject& state = world.createObject("GameState");
     state.addComponent<SaveValues>();
     state.addComponent<GameStats>();
+
+    // The services' bootstrap, the log switch and the reminder, from the first frame.
+    auto& services = world.createObject("Services");
+    services.addComponent<TarvoPkg::LogsManager>();
+    services.addComponent<CrashlyticsInit>();
+    services.addComponent<NotificationManager>();
 
     GameObject& camObj = world.createObject("Main Camera");
     Camera& cam = camObj.addComponent<Camera>();

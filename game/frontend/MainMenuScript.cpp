@@ -4,9 +4,9 @@
 #include "core/World.h"
 #include "game/frontend/FrontendCalls.h"
 #include "game/frontend/MenuManager.h"
-#include "game/frontend/Splash.h"
 #include "game/state/Progress.h"
 #include "game/state/SaveValues.h"
+#include "game/state/Splash.h"
 #include "prefs/PrefStore.h"
 
 void MainMenuScript::Start() {

@@ -3,11 +3,11 @@
 #include "core/GameObject.h"
 #include "core/World.h"
 #include "device/AppExit.h"
+#include "game/frontend/LevelSelectionManager.h"
 #include "game/frontend/MainMenuScript.h"
 #include "game/frontend/MenuManager.h"
 #include "game/frontend/ModeSelection.h"
 #include "game/frontend/SettingPanel.h"
-#include "game/levels/LevelSelectionManager.h"
 #include "input/Input.h"
 #include "pkg/report/UserReport.h"
 

@@ -3,8 +3,8 @@
 #include "core/World.h"
 #include "game/frontend/FrontendCalls.h"
 #include "game/frontend/MenuManager.h"
-#include "game/frontend/Splash.h"
 #include "game/state/SaveValues.h"
+#include "game/state/Splash.h"
 #include "ui/Button.h"
 
 namespace {

@@ -8,17 +8,30 @@
 namespace bp {
 
 RenderQuality qualityForLevel(int level) {
-    // Phones with little memory get the lowest levels; shadows go first, then their
-    // resolution, then edge smoothing.
+    // Phones with little memory get the lowest levels; only the lowest loses shadows and
+    // smooth edges, the others trade shadow resolution, samples and anisotropy.
     static const RenderQuality table[] = {
-        {.shadows = false, .shadowMapSize = 512, .msaaSamples = 0},
-        {.shadows = true, .shadowMapSize = 1024, .msaaSamples = 0},
-        {.shadows = true, .shadowMapSize = 1024, .msaaSamples = 0},
-        {.shadows = true, .shadowMapSize = 2048, .msaaSamples = 0},
-        {.shadows = true, .shadowMapSize = 2048, .msaaSamples = 2},
-        {.shadows = true, .shadowMapSize = 4096, .msaaSamples = 4},
+        {.shadows = false, .shadowMapSize = 512, .antiAliasing = false, .msaaSamples = 0, .anisotropy = 1.f},
+        {.shadows = true, .shadowMapSize = 1024, .antiAliasing = true, .msaaSamples = 2, .anisotropy = 2.f},
+        {.shadows = true, .shadowMapSize = 1024, .antiAliasing = true, .msaaSamples = 2, .anisotropy = 4.f},
+        {.shadows = true, .shadowMapSize = 2048, .antiAliasing = true, .msaaSamples = 4, .anisotropy = 8.f},
+        {.shadows = true, .shadowMapSize = 2048, .antiAliasing = true, .msaaSamples = 4, .anisotropy = 16.f},
+        {.shadows = true, .shadowMapSize = 4096, .antiAliasing = true, .msaaSamples = 8, .anisotropy = 16.f},
     };
     return table[std::clamp(level, 0, 5)];
+}
+
+const char* antiAliasingName(AntiAliasing a) {
+    switch (a) {
+        case AntiAliasing::Off:
+            return "off";
+        case AntiAliasing::Multisample:
+            return "multisample";
+        case AntiAliasing::PostFilter:
+            return "post filter";
+        default:
+            return "auto";
+    }
 }
 
 RenderSystem::~RenderSystem() {
@@ -52,6 +65,12 @@ void RenderSystem::setTextureLimit(int limit) {
     if (limit == textureLimit_) return;
     textureLimit_ = limit;
     textureLimitChanged();
+}
+
+void RenderSystem::setAntiAliasing(AntiAliasing a) {
+    if (a == antiAliasing_) return;
+    antiAliasing_ = a;
+    qualityChanged();
 }
 
 int RenderSystem::addPainter(Painter painter, int order) {

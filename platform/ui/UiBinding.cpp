@@ -19,6 +19,8 @@ std::string UiBinding::describe() const {
     std::string s = call();
     if (GameObject* o = arg.object.get()) {
         s += "(" + o->name + ")";
+    } else if (arg.present && !arg.s.empty()) {
+        s += "(\"" + arg.s + "\")";
     } else if (arg.present) {
         char buf[48];
         if (static_cast<float>(arg.i) == arg.f)

@@ -21,7 +21,9 @@ TEST(DesktopKeys, EscapeGoesBackOnePanelAtATime) {
     struct Step {
         const char* showingAfter;
     };
-    const Step steps[] = {{"MenuCanvas/ModeSelectionPanel"}, {"MenuCanvas/MainMenuPanel"}, {"MenuCanvas/ExitPanel"},
+    const Step steps[] = {{"MenuCanvas/ModeSelectionPanel"},
+                          {"MenuCanvas/MainMenuPanel"},
+                          {"MenuCanvas/ExitPanel"},
                           {"MenuCanvas/MainMenuPanel"}};
     for (const Step& s : steps) {
         f.pressKey(Key::Escape);
@@ -75,7 +77,8 @@ TEST(DesktopKeys, ArrowsMoveTheFocusAndReturnPressesIt) {
     f.pressKey(Key::Enter);
     EXPECT_TRUE(f.showing("MenuCanvas/ModeSelectionPanel"));
     // The covered main panel's buttons are no longer candidates.
-    for (const auto& c : UiNavigator::candidates(f.ui)) EXPECT_FALSE(c.object->isChildOf(*f->find("MenuCanvas")->findChild("MainMenuPanel")));
+    for (const auto& c : UiNavigator::candidates(f.ui))
+        EXPECT_FALSE(c.object->isChildOf(*f->find("MenuCanvas")->findChild("MainMenuPanel")));
 }
 
 TEST(DesktopKeys, GamepadMovesAndPresses) {
@@ -102,19 +105,21 @@ TEST(UiNavigator, PicksTheNearestWidgetInTheDirection) {
     GameObject* const a = reinterpret_cast<GameObject*>(0x1);
     GameObject* const b = reinterpret_cast<GameObject*>(0x2);
     GameObject* const c = reinterpret_cast<GameObject*>(0x3);
-    const std::vector<UiNavigator::Candidate> list = {{a, {100.f, 100.f}}, {b, {300.f, 110.f}}, {c, {120.f, 400.f}}};
+    const std::vector<UiNavigator::Candidate> list = {
+        {a, {100.f, 100.f}}, {b, {300.f, 110.f}}, {c, {120.f, 400.f}}};
     struct Case {
         Vec2 from, dir;
         GameObject* want;
     };
     const Case cases[] = {
-        {{100.f, 100.f}, {1.f, 0.f}, b},  {{100.f, 100.f}, {0.f, 1.f}, c},  {{300.f, 110.f}, {-1.f, 0.f}, a},
-        {{100.f, 100.f}, {-1.f, 0.f}, nullptr}, {{100.f, 100.f}, {0.f, -1.f}, nullptr},
-        {{120.f, 400.f}, {0.f, -1.f}, a},
+        {{100.f, 100.f}, {1.f, 0.f}, b},        {{100.f, 100.f}, {0.f, 1.f}, c},
+        {{300.f, 110.f}, {-1.f, 0.f}, a},       {{100.f, 100.f}, {-1.f, 0.f}, nullptr},
+        {{100.f, 100.f}, {0.f, -1.f}, nullptr}, {{120.f, 400.f}, {0.f, -1.f}, a},
     };
     for (const Case& k : cases) {
         const UiNavigator::Candidate* got = UiNavigator::pick(list, k.from, k.dir);
-        EXPECT_EQ(got ? got->object : nullptr, k.want) << k.from.x << "," << k.from.y << " dir " << k.dir.x << "," << k.dir.y;
+        EXPECT_EQ(got ? got->object : nullptr, k.want)
+            << k.from.x << "," << k.from.y << " dir " << k.dir.x << "," << k.dir.y;
     }
 }
 
@@ -126,7 +131,8 @@ TEST(UserReport, TypedTextIsCleanedAndCutWithoutBreakingCharacters) {
     EXPECT_EQ(t, "bus stuck ");
     std::string longText;
     TarvoPkg::UserReport::appendTyped(longText, std::string(TarvoPkg::UserReport::kMaxLength - 1, 'a') + "é");
-    EXPECT_EQ(longText.size(), TarvoPkg::UserReport::kMaxLength - 1) << "a character that does not fit is left out";
+    EXPECT_EQ(longText.size(), TarvoPkg::UserReport::kMaxLength - 1)
+        << "a character that does not fit is left out";
     TarvoPkg::UserReport::appendTyped(longText, "\xC3");  // half a character
     EXPECT_EQ(longText.size(), TarvoPkg::UserReport::kMaxLength - 1);
 }

@@ -113,7 +113,8 @@ TEST(MenuStartUp, EntryPanelFollowsEitherReturnFlag) {
     struct Case {
         bool saveFlag, splashFlag, modes;
     };
-    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}, Case{true, true, true}}) {
+    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true},
+                         Case{true, true, true}}) {
         FrontendWorld f;
         SaveValues::isBackFromGameplay = c.saveFlag;
         Splash::isBackFromGameplay = c.splashFlag;
@@ -134,7 +135,8 @@ TEST(MenuStartUp, ProgressLoadsOncePerRun) {
     EXPECT_EQ(SaveValues::instance()->unlockLvl, (std::vector<int>{0, 1, 2}));
     f->loadSceneNow("MainMenu");
     f.frames(2);
-    EXPECT_EQ(SaveValues::instance()->unlockLvl, (std::vector<int>{0, 1, 2})) << "a second menu entry appends nothing";
+    EXPECT_EQ(SaveValues::instance()->unlockLvl, (std::vector<int>{0, 1, 2}))
+        << "a second menu entry appends nothing";
 }
 
 TEST(MenuStartUp, MenuEntryPutsTheMusicBackToThePlayersVolume) {

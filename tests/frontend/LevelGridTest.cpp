@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "FrontendFixture.h"
+#include "game/frontend/LevelClickScript.h"
+#include "game/frontend/LevelSelection.h"
 #include "game/frontend/ModeSelection.h"
-#include "game/levels/LevelClickScript.h"
-#include "game/levels/LevelSelection.h"
-#include "game/levels/MyExtensions.h"
+#include "game/frontend/MyExtensions.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 
@@ -35,10 +35,12 @@ struct GridRun {
         f.prefs.setInt("CurrentUnlock", 0);
         f.prefs.setInt("UnlockLevel", unlockLevel >= 0 ? unlockLevel : int(unlocked.size()));
         f.prefs.setInt("SaveUnlockLvlCount", int(unlocked.size()));
-        for (size_t i = 0; i < unlocked.size(); ++i) f.prefs.setInt("SaveUnlockLvl" + std::to_string(i), unlocked[i]);
+        for (size_t i = 0; i < unlocked.size(); ++i)
+            f.prefs.setInt("SaveUnlockLvl" + std::to_string(i), unlocked[i]);
         f.prefs.setInt("FailedLevel", int(failed.size()));
         f.prefs.setInt("SaveFailedLvlCount", int(failed.size()));
-        for (size_t i = 0; i < failed.size(); ++i) f.prefs.setInt("SaveFailedLvl" + std::to_string(i), failed[i]);
+        for (size_t i = 0; i < failed.size(); ++i)
+            f.prefs.setInt("SaveFailedLvl" + std::to_string(i), failed[i]);
         f.prefs.setInt("Tutorial", tutorial);
         f.openMenu();
         if (mode >= 0) {
@@ -49,7 +51,9 @@ struct GridRun {
         }
         read();
     }
-    GameObject* grid() const { return LevelSelectionManager::Instance ? &LevelSelectionManager::Instance->gameObject() : nullptr; }
+    GameObject* grid() const {
+        return LevelSelectionManager::Instance ? &LevelSelectionManager::Instance->gameObject() : nullptr;
+    }
     void read() {
         cells.clear();
         GameObject* g = grid();
@@ -67,7 +71,8 @@ struct GridRun {
             cell.color = icon->color;
             GameObject* stars = c->findChild("Stars");
             cell.starsShown = stars->activeSelf();
-            for (const auto& s : stars->children()) cell.starsEarned += s->getComponent<Image>()->sprite == "star";
+            for (const auto& s : stars->children())
+                cell.starsEarned += s->getComponent<Image>()->sprite == "star";
             cells.push_back(cell);
         }
     }
@@ -121,8 +126,9 @@ TEST(LevelGrid, LooksFromBothListsAsTheGridAppliesThem) {
         bool number, red;
     };
     const Case cases[] = {
-        {0, 3, "level_open", true, false},    {0, 4, "level_failed", true, true}, {0, 5, "level_failed", true, true},
-        {0, 20, "level_locked", false, false}, {1, 40, "level_open", true, false}, {2, 80, "level_failed", true, true},
+        {0, 3, "level_open", true, false},    {0, 4, "level_failed", true, true},
+        {0, 5, "level_failed", true, true},   {0, 20, "level_locked", false, false},
+        {1, 40, "level_open", true, false},   {2, 80, "level_failed", true, true},
         {0, 6, "level_locked", false, false},
     };
     for (const Case& c : cases) {
@@ -139,7 +145,8 @@ TEST(LevelGrid, HeaderCountsUnlockedLevels) {
         int unlockLevel;
         const char* text;
     };
-    for (const Case c : {Case{0, "LEVEL 01"}, Case{8, "LEVEL 09"}, Case{9, "LEVEL 10"}, Case{99, "LEVEL 100"}}) {
+    for (const Case c :
+         {Case{0, "LEVEL 01"}, Case{8, "LEVEL 09"}, Case{9, "LEVEL 10"}, Case{99, "LEVEL 100"}}) {
         GridRun g(0, {0}, {}, 0, c.unlockLevel);
         EXPECT_EQ(LevelSelectionManager::Instance->totalLvlsUnlock->text, c.text);
     }
@@ -220,8 +227,14 @@ TEST(LevelGrid, ACellNotNamedByANumberCannotBeChosen) {
         const char* name;
         std::optional<int> level;
     };
-    const Case cases[] = {{"07", 7}, {"45", 45}, {"119", 119}, {"", std::nullopt}, {"7a", std::nullopt},
-                          {"-1", std::nullopt}, {" 7", std::nullopt}, {"99999999999", std::nullopt}};
+    const Case cases[] = {{"07", 7},
+                          {"45", 45},
+                          {"119", 119},
+                          {"", std::nullopt},
+                          {"7a", std::nullopt},
+                          {"-1", std::nullopt},
+                          {" 7", std::nullopt},
+                          {"99999999999", std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(LevelClickScript::LevelFromName(c.name), c.level) << c.name;
 
     GridRun g(0, {0}, {}, 0);

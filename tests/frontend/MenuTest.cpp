@@ -30,7 +30,8 @@ TEST(Modes, LocksOpenAtFortyAndEightyCompletedLevels) {
         int completed;
         bool modern, challenge;
     };
-    for (const Case c : {Case{39, false, false}, Case{40, true, false}, Case{79, true, false}, Case{80, true, true}}) {
+    for (const Case c :
+         {Case{39, false, false}, Case{40, true, false}, Case{79, true, false}, Case{80, true, true}}) {
         FrontendWorld f;
         listCompleted(f, c.completed);
         f.openMenu();
@@ -55,8 +56,10 @@ TEST(Modes, ChoosingAModeSetsOneFlagAndShowsOneGrid) {
         const char* grid;
     };
     const Case cases[] = {
-        {0, true, false, false, "LevelSelection_Classic"},   {1, false, true, false, "LevelSelection_Modern"},
-        {2, false, false, true, "LevelSelection_Challenge"}, {7, false, false, true, "LevelSelection_Challenge"},
+        {0, true, false, false, "LevelSelection_Classic"},
+        {1, false, true, false, "LevelSelection_Modern"},
+        {2, false, false, true, "LevelSelection_Challenge"},
+        {7, false, false, true, "LevelSelection_Challenge"},
         {-1, false, false, true, "LevelSelection_Challenge"},
     };
     for (const Case& c : cases) {
@@ -101,11 +104,13 @@ TEST(Menu, ExitConfirmationAsksForAdsInOrderAndNoBringsTheBannerBack) {
     f.openMenu();
     auto* ads = f.ads();
     ASSERT_NE(ads, nullptr);
-    EXPECT_EQ(ads->calls, std::vector<std::string>{"ShowAdmobBanner"}) << "the menu asks for its banner on entry";
+    EXPECT_EQ(ads->calls, std::vector<std::string>{"ShowAdmobBanner"})
+        << "the menu asks for its banner on entry";
     ads->calls.clear();
     ASSERT_TRUE(f.tap("MainMenuScript.ExitbtnClick"));
     EXPECT_TRUE(f.showing("MenuCanvas/ExitPanel"));
-    EXPECT_EQ(ads->calls, (std::vector<std::string>{"HideAdmobBanner", "ShowAdmobRect", "ShowAdmobInterstitial"}));
+    EXPECT_EQ(ads->calls,
+              (std::vector<std::string>{"HideAdmobBanner", "ShowAdmobRect", "ShowAdmobInterstitial"}));
     ads->calls.clear();
     ASSERT_TRUE(f.tap("MenuManager.ExitNo"));
     EXPECT_FALSE(f.showing("MenuCanvas/ExitPanel"));

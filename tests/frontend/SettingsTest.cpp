@@ -30,7 +30,9 @@ Slider* slider(FrontendWorld& f, const char* row) {
     return o ? o->getComponent<Slider>() : nullptr;
 }
 std::string readout(FrontendWorld& f, const char* row) {
-    return f->find(std::string("MenuCanvas/SettingsPanel/Card/") + row + "/Value")->getComponent<Text>()->text;
+    return f->find(std::string("MenuCanvas/SettingsPanel/Card/") + row + "/Value")
+        ->getComponent<Text>()
+        ->text;
 }
 
 // Stands in for the gameplay controls, as found by its class name.
@@ -72,8 +74,9 @@ TEST(Settings, EachControlSetStoresItsIndexAndItsHighlight) {
         EXPECT_EQ(f.showing("MenuCanvas/SettingsPanel/Card/Choices/LeftRightGlow"), c.leftRight);
         EXPECT_EQ(f.showing("MenuCanvas/SettingsPanel/Card/Choices/SteerGlow"), !c.leftRight);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(f.showing("MenuCanvas/SettingsPanel/Card/Choices/Control" + std::to_string(k) + "/Chosen"),
-                      k == c.choice);
+            EXPECT_EQ(
+                f.showing("MenuCanvas/SettingsPanel/Card/Choices/Control" + std::to_string(k) + "/Chosen"),
+                k == c.choice);
     }
 }
 
@@ -152,8 +155,9 @@ TEST(Settings, SensitivityIsStoredAndScalesTheSteering) {
         float stored;  // < -10: none stored
         float scale;
     };
-    for (const Case c : {Case{-99.f, 1.f}, Case{0.5f, 1.f}, Case{1.f, 2.f}, Case{0.25f, 0.5f}, Case{0.f, 0.2f},
-                         Case{5.f, 2.f}, Case{std::numeric_limits<float>::quiet_NaN(), 1.f}}) {
+    for (const Case c :
+         {Case{-99.f, 1.f}, Case{0.5f, 1.f}, Case{1.f, 2.f}, Case{0.25f, 0.5f}, Case{0.f, 0.2f},
+          Case{5.f, 2.f}, Case{std::numeric_limits<float>::quiet_NaN(), 1.f}}) {
         MemoryPrefStore prefs;
         if (c.stored > -10.f || std::isnan(c.stored)) prefs.setFloat("Sensitivity", c.stored);
         EXPECT_FLOAT_EQ(SteeringSensitivityScale(prefs), c.scale) << c.stored;

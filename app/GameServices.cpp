@@ -5,6 +5,7 @@
 #include "core/World.h"
 #include "pkg/services/ServicesSettings.h"
 #include "services/CollectorAddress.h"
+#include "services/CrashHandler.h"
 #include "services/DesktopReachability.h"
 #include "services/EventServices.h"
 #include "services/EventUploader.h"
@@ -56,15 +57,29 @@ void GameServices::open(bp::World& world, const GameServicesDesc& desc) {
     bootstrap_ = std::make_unique<bp::ServicesBootstrap>(std::move(boot));
     world.provide<bp::ServiceBootstrap>(bootstrap_.get());
 
-    if (desc.offline)
-        reach_ = std::make_unique<bp::FixedReachability>(0);
-    else
+    if (desc.network == GameServicesDesc::Network::Auto)
         reach_ = std::make_unique<bp::DesktopReachability>();
+    else
+        reach_ = std::make_unique<bp::FixedReachability>(
+            desc.network == GameServicesDesc::Network::Online ? 2 : 0);
     world.provide<bp::InternetReachability>(reach_.get());
 
     notifications_ = std::make_unique<bp::MemoryNotifications>();
     world.provide<bp::LocalNotifications>(notifications_.get());
     TarvoPkg::ServicesSettings::Apply(world);
+
+    if (!desc.dataDir.empty()) reportCrashes(desc.dataDir);
+}
+
+void GameServices::reportCrashes(const std::filesystem::path& dataDir) {
+    const auto dir = dataDir / "crashes";
+    for (const auto& report : bp::takeNewCrashReports(dir)) {
+        bp::logWarn("the previous run crashed (%s); its report is %s",
+                    report.signal.empty() ? "unknown signal" : report.signal.c_str(), report.file.c_str());
+        events_->logEvent(kCrashEvent);
+    }
+    if (!bp::CrashHandler::install({.reportDir = dir, .logFile = dataDir / "busparking.log"}))
+        bp::logWarn("crash reports are off: cannot use %s", dir.c_str());
 }
 
 void GameServices::close(bp::World& world) {

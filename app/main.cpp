@@ -46,6 +46,7 @@ void chooseVideoDriverForShots(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto launched = std::chrono::steady_clock::now();  // for the launch-time log line
     Options opt;
     if (auto err = parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt)) {
         std::fprintf(stderr, "busparking: %s\n%s", err->c_str(), usageText());
@@ -118,6 +119,9 @@ int main(int argc, char** argv) {
     GameServicesDesc servicesDesc;
     if (!memoryOnly) servicesDesc.dataDir = dataDir;
     servicesDesc.collector = opt.collector;
+    if (opt.network != "auto")
+        servicesDesc.network =
+            opt.network == "online" ? GameServicesDesc::Network::Online : GameServicesDesc::Network::Offline;
     services.open(world, servicesDesc);
 
     GameSystems systems;
@@ -184,6 +188,9 @@ int main(int argc, char** argv) {
         }
         world.frame(dt);
         ++frames;
+        if (frames == 1)
+            bp::logInfo("launch: first frame %.1f ms after start",
+                        std::chrono::duration<double, std::milli>(Clock::now() - launched).count());
         if (opt.frames >= 0 && frames >= opt.frames) running = false;
         if (systems.quitRequested()) running = false;
         if (systems.takeCloseRequest()) appExit.closeRequested();

@@ -3,7 +3,8 @@
 #include "camera/FollowCamera.h"
 #include "core/GameObject.h"
 #include "game/art/ArtLot.h"
-#include "game/sounds/GameClips.h"
+#include "game/sounds/LazyClips.h"
+#include "game/vehicle/VehicelController.h"
 #include "ui/Canvas.h"
 #include "ui/UiKit.h"
 
@@ -32,12 +33,17 @@ void holdButton(Button& b, SandboxControls& controls, const char* op) {
 }  // namespace
 
 GameObject& spawnDressedBus(World& world, BusSpawn spawn, bool engineSound) {
-    if (engineSound) {
-        spawn.engineClip = synthEngineLoop();
-        spawn.carStartClip = synthStarter();
-    }
+    // Made on workers while the bus is built and dressed, and not at all when nothing
+    // would play them (headless runs, the silent backend).
+    if (engineSound) prepareClips(world, {ClipRecipe::EngineLoop, ClipRecipe::Starter});
     GameObject& bus = spawnBus(world, spawn);
     art::dressBus(bus, art::buildBus(busStyle()));
+    if (engineSound && worldCanPlay(world)) {
+        if (auto* vc = bus.getComponent<VehicelController>()) {
+            vc->engineClip = clipFor(world, ClipRecipe::EngineLoop);
+            vc->carStartClip = clipFor(world, ClipRecipe::Starter);
+        }
+    }
     return bus;
 }
 

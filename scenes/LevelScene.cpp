@@ -12,6 +12,7 @@
 #include "game/levels/LevelDescription.h"
 #include "game/levels/LevelFile.h"
 #include "game/levels/LevelProp.h"
+#include "game/sounds/LazyClips.h"
 #include "game/vehicle/BusFactory.h"
 #include "game/vehicle/VehicelController.h"
 #include "render/ConfettiEmitter.h"
@@ -135,6 +136,8 @@ GameObject* buildLevelScene(World& world, int levelNumber, const std::string& le
 GameObject* buildLevelScene(World& world, int levelNumber, const std::string& levelDir,
                             const LevelSceneOptions& options) {
     World::BuildScope scope(world);
+    // The bus's clips get made on workers while the level is read and dressed.
+    if (options.engineSound) prepareClips(world, {ClipRecipe::EngineLoop, ClipRecipe::Starter});
     const std::string path = levels::LevelBuilder::pathFor(levelDir, levelNumber);
     levels::LevelParseResult parsed = levels::readLevelFile(path);
     if (!parsed) {
@@ -166,7 +169,7 @@ GameObject* buildLevelScene(World& world, int levelNumber, const std::string& le
         };
         Material m;
         m.specular = 0.08f;
-        add(solidB, "backdrop", m, true);
+        add(solidB, "backdrop", art::backdropMaterial(), true);
         add(flatB, "backdrop_ground", m, false);
         add(glowB, "backdrop_glow", art::glowMaterial(Color(1.f), 1.2f), false);
     }

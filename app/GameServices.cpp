@@ -5,7 +5,9 @@
 #include "core/World.h"
 #include "pkg/services/ServicesSettings.h"
 #include "services/CollectorAddress.h"
+#include "services/CommandRunner.h"
 #include "services/CrashHandler.h"
+#include "services/DesktopNotifications.h"
 #include "services/DesktopReachability.h"
 #include "services/EventServices.h"
 #include "services/EventUploader.h"
@@ -13,6 +15,20 @@
 #include "services/MemoryEventQueue.h"
 #include "services/ServicesBootstrap.h"
 #include "services/SqliteEventQueue.h"
+
+std::optional<std::filesystem::path> userTimerDirectory() {
+    // A running systemd user manager listens on $XDG_RUNTIME_DIR/systemd/private.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (!runtime || !*runtime ||
+        !std::filesystem::exists(std::filesystem::path(runtime) / "systemd/private", ec))
+        return std::nullopt;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        return std::filesystem::path(config) / "systemd/user";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".config/systemd/user";
+    return std::nullopt;
+}
 
 GameServices::GameServices() = default;
 GameServices::~GameServices() = default;
@@ -64,7 +80,21 @@ void GameServices::open(bp::World& world, const GameServicesDesc& desc) {
             desc.network == GameServicesDesc::Network::Online ? 2 : 0);
     world.provide<bp::InternetReachability>(reach_.get());
 
-    notifications_ = std::make_unique<bp::MemoryNotifications>();
+    if (desc.dataDir.empty()) {
+        notifications_ = std::make_unique<bp::MemoryNotifications>();
+    } else {
+        bp::DesktopNotificationsDesc nd;
+        nd.storeFile = desc.dataDir / "reminders.json";
+        nd.dataDir = desc.dataDir.string();
+        std::error_code ec;
+        nd.executable = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+        if (auto unitDir = userTimerDirectory()) {
+            runner_ = std::make_unique<bp::SpawnRunner>();
+            nd.runner = runner_.get();
+            nd.unitDir = *unitDir;
+        }
+        notifications_ = std::make_unique<bp::DesktopNotifications>(std::move(nd));
+    }
     world.provide<bp::LocalNotifications>(notifications_.get());
     TarvoPkg::ServicesSettings::Apply(world);
 
@@ -92,6 +122,7 @@ void GameServices::close(bp::World& world) {
     bootstrap_.reset();  // joins a check still running (it may start the uploader)
     uploader_.reset();
     notifications_.reset();
+    runner_.reset();
     reach_.reset();
     events_.reset();
     queue_.reset();

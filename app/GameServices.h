@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace bp {
@@ -15,9 +16,13 @@ class EventUploader;
 class ServicesBootstrap;
 class InternetReachability;
 class LocalNotifications;
+class CommandRunner;
 }  // namespace bp
 
 class GameAutomationHost;
+
+// Where this user's systemd timers live, when a systemd user manager runs; none otherwise.
+std::optional<std::filesystem::path> userTimerDirectory();
 
 struct GameServicesDesc {
     std::filesystem::path dataDir;  // empty: nothing on disk (headless without --data-dir)
@@ -54,5 +59,6 @@ class GameServices {
     std::unique_ptr<bp::EventUploader> uploader_;
     std::unique_ptr<bp::ServicesBootstrap> bootstrap_;
     std::unique_ptr<bp::InternetReachability> reach_;
+    std::unique_ptr<bp::CommandRunner> runner_;
     std::unique_ptr<bp::LocalNotifications> notifications_;
 };

@@ -44,7 +44,8 @@ void UiMapWriter::endFrame(bp::World& world) {
             if (b.event == "click") calls.push_back(b.call);
         // Only buttons a press at their centre would reach, so covered ones are left out.
         if (ui_.events().pressTargetAt(w.center) != w.object) continue;
-        buttons.push_back({{"path", w.path}, {"calls", calls}, {"x", int(w.center.x)}, {"y", int(h - w.center.y)}});
+        buttons.push_back(
+            {{"path", w.path}, {"calls", calls}, {"x", int(w.center.x)}, {"y", int(h - w.center.y)}});
     }
     m["buttons"] = buttons;
     std::string text = m.dump();

@@ -26,6 +26,7 @@
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
 #include "input/SdlInputBackend.h"
+#include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
 #include "ui/UiSystem.h"
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
 
     // The services' own entries run instead of the game, beside a running copy too.
     if (opt.listEvents) return printEventQueue(dataDir, std::cout);
+    if (opt.listReminders) return printReminders(dataDir, std::cout);
+    if (opt.remind) return remindIfDue(dataDir, std::cout);
 
     OpenedStore prefs = openPrefs(dataDir, memoryOnly);
     if (prefs.inUse) {
@@ -141,9 +144,10 @@ int main(int argc, char** argv) {
     if (systems.sdlInput()) input.addBackend(systems.sdlInput());
 
     scenes::registerGameScenes(world);
-    if (opt.level >= 0) scenes::setLevelSceneNumber(opt.level);
+    // --level N plays level N as if the player had chosen it: it becomes the level to play.
+    if (opt.level >= 0) prefs.store->setInt("currentLevel", opt.level);
     std::string first = opt.sandbox         ? scenes::kSandbox
-                        : opt.level >= 0    ? scenes::kLevel
+                        : opt.level >= 0    ? scenes::kGamePlay
                         : opt.scene.empty() ? scenes::kStart
                                             : opt.scene;
     if (!world.hasScene(first)) {

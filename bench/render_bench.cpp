@@ -15,11 +15,12 @@
 #include "core/World.h"
 #include "input/InputSystem.h"
 #include "physics/PhysicsWorld.h"
+#include "prefs/MemoryPrefStore.h"
 #include "render/GLRenderer.h"
 #include "render/NullRenderer.h"
 #include "render/Window.h"
+#include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
-#include "scenes/LevelScene.h"
 #include "scenes/Sandbox.h"
 #include "ui/UiRenderer.h"
 #include "ui/UiSystem.h"
@@ -103,6 +104,7 @@ BENCHMARK(BM_SandboxScreenshotPng)->Unit(benchmark::kMillisecond)->UseRealTime()
 // a level with the bus standing at its start, against the same systems over an empty
 // scene in the same run: level minus empty is what the level's objects cost a frame.
 struct Headless {
+    bp::MemoryPrefStore prefs;
     bp::World world;
     std::unique_ptr<bp::RenderSystem> renderer = bp::createNullRenderer({1280, 720});
     bp::PhysicsWorld physics{world};
@@ -114,6 +116,7 @@ struct Headless {
 
     explicit Headless(int level) {
         bp::Log::get().setEcho(false);
+        world.provide<bp::PrefStore>(&prefs);
         renderer->install(world);
         ui.setScreenSize(renderer->drawableSize());
         uiPaint.attach(*renderer, ui);
@@ -121,8 +124,8 @@ struct Headless {
         scenes::registerGameScenes(world);
         world.registerScene("Empty", [](bp::World&) {});
         if (level >= 0) {
-            scenes::setLevelSceneNumber(level);
-            world.loadSceneNow(scenes::kLevel);
+            prefs.setInt("currentLevel", level);
+            world.loadSceneNow(scenes::kGamePlay);
         } else {
             world.loadSceneNow("Empty");
         }

@@ -12,10 +12,7 @@ namespace scenes {
 
 inline constexpr const char* kStart = "Start";
 inline constexpr const char* kSandbox = "Sandbox";
-// One level, drivable, with its art: the level number comes from setLevelSceneNumber.
-inline constexpr const char* kLevel = "Level";
-// The level chosen in the menu ("currentLevel").
-inline constexpr const char* kGamePlay = "GamePlay";
+inline constexpr const char* kMainMenu = "MainMenu";
 
 void registerGameScenes(bp::World& world);
 

@@ -3,13 +3,13 @@
 // loading overlay and the two transition sweeps, wired to the menu components.
 #pragma once
 
+#include "scenes/GameScenes.h"
+
 namespace bp {
 class World;
 }
 
 namespace scenes {
-
-inline constexpr const char* kMainMenu = "MainMenu";
 
 // Link addresses of the main panel's two buttons (scene settings).
 inline constexpr const char* kMoreGamesUrl = "https://lanternbay.games/";

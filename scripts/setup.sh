@@ -14,6 +14,8 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
   # services: the tests' loopback collector, and openssl to make their TLS certificate
   libcpp-httplib-dev libssl-dev openssl
+  # services: desktop notifications (D-Bus through libnotify)
+  libnotify-dev
   # the real-window walk: an outside pointer, screenshots of the screen, its widget map
   xdotool imagemagick jq
 )

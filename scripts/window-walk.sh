@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the game as a player would, in a real X window on a virtual screen (Xvfb), with
-# an outside pointer (xdotool): splash -> main menu -> play -> mode -> level -> back to
-# the menu, a screenshot of the whole screen at each step. The game keeps a map of the
+# an outside pointer (xdotool): splash -> main menu -> play -> mode -> level -> pause ->
+# main menu, a screenshot of the whole screen at each step. The game keeps a map of the
 # buttons on screen and of the last one a click reached (--ui-map); a click that
 # reaches no button fails the walk.
 #
@@ -100,8 +100,9 @@ shot 5_level_grid
 click LevelClickScript.LevelClick /00
 wait_for '.scene == "GamePlay"' 30
 shot 6_level 1.5
-# Back to the menu the desktop way.
-xdotool key --window "$(xdotool search --name "Bus Parking" | head -n1)" Escape
+click LevelManager.PasueBtnClick
+shot 7_pause
+click LevelManager.MainMenuClick
 wait_for '.scene == "MainMenu"' 30
-shot 7_back_to_menu 1.0
+shot 8_back_to_menu 1.0
 echo "window-walk: every click reached its button"

@@ -4,6 +4,9 @@
 #include "core/World.h"
 #include "game/frontend/FrontendCalls.h"
 #include "game/frontend/SoundManager.h"
+#include "game/levels/LevelManager.h"
+#include "game/vehicle/CarsController.h"
+#include "game/vehicle/garageOrbit.h"
 #include "prefs/PrefStore.h"
 #include "ui/Slider.h"
 

@@ -52,9 +52,3 @@ void SettingsController::OnSensitivityChanged() {
         prefs->setFloat(kSensitivityKey, Sensitivity->value());
     if (sensitivityValue) sensitivityValue->text = std::to_string(Percent(Sensitivity->value()));
 }
-
-float SteeringSensitivityScale(const bp::PrefStore& prefs) {
-    float s = prefs.getFloat(SettingsController::kSensitivityKey, SettingsController::kDefaultSensitivity);
-    if (!std::isfinite(s)) s = SettingsController::kDefaultSensitivity;
-    return std::clamp(s / SettingsController::kDefaultSensitivity, 0.2f, 2.f);
-}

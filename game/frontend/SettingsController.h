@@ -2,12 +2,12 @@
 // shown as whole percentages on the sources they drive.
 //
 // The stored "Sensitivity" scales the steering rate of every control set when a level
-// starts (SteeringSensitivityScale); the slider's default, 0.5, is exactly the tuned
-// steering.
+// starts (game/vehicle/SteeringSensitivity.h).
 #pragma once
 
 #include "core/Component.h"
 #include "core/Handle.h"
+#include "game/vehicle/SteeringSensitivity.h"
 
 namespace bp {
 class Slider;
@@ -22,8 +22,8 @@ class SettingsController : public bp::Component {
            BP_OP(SettingsController, OnSensitivityChanged))
 
   public:
-    static constexpr const char* kSensitivityKey = "Sensitivity";
-    static constexpr float kDefaultSensitivity = 0.5f;
+    static constexpr const char* kSensitivityKey = ::kSensitivityKey;
+    static constexpr float kDefaultSensitivity = ::kDefaultSensitivity;
 
     bp::Ref<bp::Slider> Sensitivity;
     bp::Ref<bp::Slider> Music;
@@ -45,7 +45,3 @@ class SettingsController : public bp::Component {
     // The slider value as its label shows it: times 100, cut to a whole number.
     static int Percent(float value);
 };
-
-// The factor on the steering rate for the stored sensitivity: 1 at 0.5 (and when none
-// is stored), 2 at 1, never below 0.2 so a slider at its left end still steers.
-float SteeringSensitivityScale(const bp::PrefStore& prefs);

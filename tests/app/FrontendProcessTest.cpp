@@ -64,7 +64,8 @@ const json* button(const json& dump, const std::string& pathEnd) {
     if (!dump.contains("buttons")) return nullptr;
     for (const json& b : dump["buttons"]) {
         const std::string p = b.value("path", "");
-        if (p.size() >= pathEnd.size() && p.compare(p.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0) return &b;
+        if (p.size() >= pathEnd.size() && p.compare(p.size() - pathEnd.size(), pathEnd.size(), pathEnd) == 0)
+            return &b;
     }
     return nullptr;
 }
@@ -83,7 +84,9 @@ TEST(FrontendProcess, FirstLaunchGoesThroughBothSplashesToTheFirstLevel) {
     const json& level = r.at("level");
     EXPECT_EQ(level["scene"], "GamePlay");
     EXPECT_EQ(level["prefs"]["currentLevel"], 0);
-    // Escape leaves the level for the menu, which opens on the mode selection.
+    // Escape pauses (the time stops); the pause panel's home button leads back to the
+    // menu, which opens on the mode selection.
+    EXPECT_EQ(r.at("paused")["timeScale"], 0);
     const json& back = r.at("back");
     EXPECT_EQ(back["scene"], "MainMenu");
     EXPECT_TRUE(back["statics"]["Splash.isBackFromGameplay"].get<bool>());

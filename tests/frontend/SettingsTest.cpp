@@ -9,10 +9,17 @@
 #include "FrontendFixture.h"
 #include "game/frontend/SettingPanel.h"
 #include "game/frontend/SettingsController.h"
+#include "game/levels/LevelManager.h"
+#include "game/vehicle/CarsController.h"
+#include "game/vehicle/VehicelController.h"
+#include "game/vehicle/garageOrbit.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 
 using namespace bp;
+using bp::CarsController;
+using bp::LevelManager;
+using bp::VehicelController;
 using bp::test::FrontendWorld;
 
 namespace {
@@ -34,20 +41,6 @@ std::string readout(FrontendWorld& f, const char* row) {
         ->getComponent<Text>()
         ->text;
 }
-
-// Stands in for the gameplay controls, as found by its class name.
-class CarsController : public Component {
-    BP_COMPONENT(CarsController)
-  public:
-    int switches = 0;
-    int seen = -1;
-    bool callOp(std::string_view n, const OpArg&) override {
-        if (n != "ControlChange") return false;
-        ++switches;
-        seen = world().service<PrefStore>()->getInt("ControlChange", -1);
-        return true;
-    }
-};
 
 }  // namespace
 
@@ -80,19 +73,46 @@ TEST(Settings, EachControlSetStoresItsIndexAndItsHighlight) {
     }
 }
 
-TEST(Settings, ADrivenBusSwitchesItsControlsAtOnce) {
+TEST(Settings, InALevelTheChoiceSwitchesTheControlsAtOnceAndClosingGivesTheCameraBack) {
     FrontendWorld f;
-    openSettings(f);
-    CarsController* carsPtr;
-    {
-        World::BuildScope scope(f.world());
-        carsPtr = &f->createObject("Cars").addComponent<CarsController>();
-    }
-    CarsController& cars = *carsPtr;
-    f.frames(1);
+    f.openMenu();
+    f->loadSceneNow("GamePlay");
+    f.frames(3);
+    ASSERT_TRUE(LevelManager::instance);
+    ASSERT_TRUE(f.tap("LevelManager.SettingPanelClick"));
+    ASSERT_TRUE(f.showing("GamePlayCanvas/SettingsPanel"));
     ASSERT_TRUE(f.tap("SettingPanel.ClickChangeControl", 2));
-    EXPECT_EQ(cars.switches, 1);
-    EXPECT_EQ(cars.seen, 2) << "the controls read the value just stored";
+    CarsController* cars = CarsController::instance.get();
+    ASSERT_NE(cars, nullptr);
+    EXPECT_EQ(cars->AssignedControl, 2);
+    EXPECT_TRUE(cars->Controls[2]->activeSelf());
+    EXPECT_FALSE(cars->Controls[0]->activeSelf());
+    ASSERT_TRUE(f.tap("SettingPanel.BackBtnClick"));
+    EXPECT_FALSE(f.showing("GamePlayCanvas/SettingsPanel"));
+    EXPECT_TRUE(LevelManager::instance->RotatCamera->enabled()) << "the orbit camera works again";
+}
+
+TEST(Settings, SensitivityScalesTheButtonsSteeringRateAtLevelStart) {
+    // How far the steering input gets after the same hold of the left button.
+    auto steerAfterHold = [](float stored) {
+        FrontendWorld f;
+        if (stored > 0.f) f.prefs.setFloat("Sensitivity", stored);
+        f.openMenu();
+        f->loadSceneNow("GamePlay");
+        f.frames(3);
+        auto* bus = VehicelController::Instance.get();
+        EXPECT_NE(bus, nullptr);
+        if (!bus) return 0.f;
+        bus->controls.Left = true;
+        const float before = bus->m_horizontalInput;
+        bus->Steer_By_PaddleControl();
+        return before - bus->m_horizontalInput;
+    };
+    const float tuned = steerAfterHold(-1.f);
+    EXPECT_GT(tuned, 0.f);
+    EXPECT_FLOAT_EQ(steerAfterHold(0.5f), tuned) << "the slider's default is the tuned steering exactly";
+    EXPECT_FLOAT_EQ(steerAfterHold(1.f), 2.f * tuned);
+    EXPECT_FLOAT_EQ(steerAfterHold(0.25f), 0.5f * tuned);
 }
 
 TEST(Settings, StoredControlIsShownWhenThePanelOpens) {

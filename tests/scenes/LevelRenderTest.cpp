@@ -5,13 +5,15 @@
 
 #include <cstdlib>
 
-#include "LevelSceneFixture.h"
+#include "GamePlayFixture.h"
 #include "game/art/BusArt.h"
+#include "game/art/Themes.h"
 #include "game/levels/LevelBuilder.h"
 #include "render/Atmosphere.h"
 #include "render/Camera.h"
 #include "render/GLRenderer.h"
 #include "render/Window.h"
+#include "scenes/LevelScene.h"
 
 namespace bp::test {
 namespace {
@@ -31,7 +33,7 @@ int cyanAround(const Bitmap& shot, Vec3 center, Vec2 radius) {
     return n;
 }
 
-const Bitmap& capture(LevelSceneWorld& fx, int undrawn) {
+const Bitmap& capture(GamePlayWorld& fx, int undrawn) {
     fx.renderer->uninstall(fx.w.world);  // undrawn frames while the bus settles on its springs
     fx.w.frames(undrawn);
     fx.renderer->install(fx.w.world);
@@ -49,9 +51,9 @@ TEST(LevelRender, TheBayGlowsSeenFromBehindAndAbove) {
     auto window = Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false});
     std::unique_ptr<RenderSystem> gl = window ? createGLRenderer(*window) : nullptr;
     ASSERT_NE(gl, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
-    LevelSceneWorld fx(std::move(gl));
-    ASSERT_NE(fx.build(0), nullptr);  // a straight lane 37 m into the bay
-    GameObject* bay = fx.level->child(levels::LevelBuilder::Finish)->findChild("Bay");
+    GamePlayWorld fx(std::move(gl));
+    ASSERT_TRUE(fx.play(0, 0) && fx.lm()->levelLoaded());  // a straight lane 37 m into the bay
+    GameObject* bay = fx.lm()->currentobj->child(levels::LevelBuilder::Finish)->findChild("Bay");
     ASSERT_NE(bay, nullptr);
     const Vec3 bayCenter = bay->transform().position();
 
@@ -151,10 +153,10 @@ TEST_P(ThemePicture, BusKeepsItsColourBayGlowsNoBurntPatchesSmoothOutline) {
     auto window = Window::open({.width = 640, .height = 360, .hidden = true, .vsync = false});
     std::unique_ptr<RenderSystem> gl = window ? createGLRenderer(*window) : nullptr;
     ASSERT_NE(gl, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
-    LevelSceneWorld fx(std::move(gl));
-    ASSERT_NE(fx.build(tc.level), nullptr);
+    GamePlayWorld fx(std::move(gl));
+    ASSERT_TRUE(fx.play(tc.level, 0) && fx.lm()->levelLoaded());
     GameObject* bus = fx.w->findWithTag("Player");
-    GameObject* bay = fx.level->child(levels::LevelBuilder::Finish)->findChild("Bay");
+    GameObject* bay = fx.lm()->currentobj->child(levels::LevelBuilder::Finish)->findChild("Bay");
     Camera* cam = fx.w->find("Main Camera")->getComponent<Camera>();
     ASSERT_TRUE(bus && bay && cam);
     const auto* air = fx.w->find("Atmosphere")->getComponent<Atmosphere>();

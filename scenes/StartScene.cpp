@@ -3,6 +3,7 @@
 #include "core/GameObject.h"
 #include "core/World.h"
 #include "game/art/FrontendArt.h"
+#include "game/frontend/MenuEffects.h"
 #include "game/state/GameStats.h"
 #include "game/state/SaveValues.h"
 #include "pkg/report/UserReport.h"
@@ -106,6 +107,11 @@ void buildStartScene(World& world) {
                              "presents", 38.f, uiHex(0xB07A4A));
     sub.shadow = false;
     sub.bold = false;
+    auto& reveal = canvas.addComponent<RevealAfterFrames>();
+    for (Text* t : {&name, &sub}) {
+        t->gameObject().setActive(false);
+        reveal.targets.push_back(&t->gameObject());
+    }
 
     GameObject& report = buildUserReport(world);
     GameObject& pkg = world.createObject("PkgManager");

@@ -50,3 +50,14 @@ void LoadingDots::Update() {
 void LoadingDots::remapRefs(const bp::CloneMap& map) {
     map.apply(label);
 }
+
+void RevealAfterFrames::Update() {
+    if (++seen_ <= frames) return;
+    for (auto& t : targets)
+        if (bp::GameObject* o = t.get()) o->setActive(true);
+    setEnabled(false);
+}
+
+void RevealAfterFrames::remapRefs(const bp::CloneMap& map) {
+    for (auto& t : targets) map.apply(t);
+}

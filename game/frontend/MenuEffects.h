@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/Component.h"
 #include "core/Handle.h"
@@ -37,6 +38,21 @@ class PanelSweep : public bp::Component {
   private:
     void place();
     float t_ = 0.f;
+};
+
+// Switches its targets on once its own object has drawn `frames` frames: the start
+// scene's first frame shows at once with its pictures, and the captions (whose glyphs
+// the font bakes on first use, tens of milliseconds each) follow on the next.
+class RevealAfterFrames : public bp::Component {
+    BP_COMPONENT(RevealAfterFrames)
+  public:
+    int frames = 1;
+    std::vector<bp::Ref<bp::GameObject>> targets;
+    void Update() override;
+    void remapRefs(const bp::CloneMap& map) override;
+
+  private:
+    int seen_ = 0;
 };
 
 // "LOADING", "LOADING.", ... on a label, four steps a second.

@@ -300,13 +300,19 @@ GameObject& buildLoading(GameObject& canvas) {
     GameObject& panel = UiKit::node(canvas, "Loading", fill());
     fullScreenPicture(panel, "Street", "title_bus");
     dimBackdrop(panel, 0.55f);
-    Text& label =
-        UiKit::label(panel, "Caption", {.position = {0.f, 40.f}, .size = {900.f, 120.f}}, "LOADING", 96.f);
+    Image& pill = UiKit::panel(panel, "Pill",
+                               {.anchor = {0.5f, 0.f}, .position = {0.f, 190.f}, .size = {1300.f, 230.f}},
+                               Color(0.05f, 0.07f, 0.12f, 0.75f), 60.f);
+    pill.borderColor = Color(1.f, 1.f, 1.f, 0.35f);
+    Text& label = UiKit::label(panel, "Caption",
+                               {.anchor = {0.5f, 0.f}, .position = {0.f, 235.f}, .size = {900.f, 120.f}},
+                               "LOADING", 96.f);
     label.outline = true;
     label.outlineWidth = 5.f;
     panel.addComponent<LoadingDots>().label = &label;
-    Text& tip = UiKit::label(panel, "Tip", {.position = {0.f, -80.f}, .size = {1400.f, 70.f}},
-                             "Tip: a bus is heavy, brake early before the bay.", 42.f);
+    Text& tip =
+        UiKit::label(panel, "Tip", {.anchor = {0.5f, 0.f}, .position = {0.f, 130.f}, .size = {1250.f, 70.f}},
+                     "Tip: a bus is heavy, brake early before the bay.", 42.f);
     tip.bold = false;
     panel.setActive(false);
     return panel;

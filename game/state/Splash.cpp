@@ -1,16 +1,12 @@
 #include "game/state/Splash.h"
 
 #include "core/GameObject.h"
+#include "core/Slot.h"
 #include "core/World.h"
 
 void Splash::Awake() {
-    if (_instance && _instance.get() != this) {
-        duplicate_ = true;
-        world().destroy(gameObject());
-        return;
-    }
-    _instance = this;
-    world().dontDestroyOnLoad(gameObject());
+    // A duplicate's object is already on its way out; it must not schedule the menu.
+    if (!bp::claimFirst(_instance, *this, {.acrossLoads = true})) duplicate_ = true;
 }
 
 void Splash::Start() {

@@ -7,6 +7,7 @@
 
 #include "core/Component.h"
 #include "core/Handle.h"
+#include "core/RunState.h"
 
 class Splash : public bp::Component {
     BP_COMPONENT(Splash)
@@ -24,6 +25,10 @@ class Splash : public bp::Component {
     static inline bool isoneTime = false;
     static inline int Controltype = 0;
     static inline int totalunlockLvl = 0;
+    static inline const bp::RunStateReset resetRunFlags{[] {
+        isBackFromGameplay = false;
+        isoneTime = false;
+    }};
 
     static inline bp::Ref<Splash> _instance;
     static Splash* Instance() { return _instance.get(); }

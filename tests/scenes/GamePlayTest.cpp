@@ -70,6 +70,8 @@ TEST(GamePlay, ACrashRecordsTheLevelAndMovesOnAfterTheDelay) {
     GamePlayWorld fx;
     LevelManager* lm = fx.play(7);
     ASSERT_TRUE(lm);
+    // The old manager's memory may be reused by the new one: its handle tells them apart.
+    const HandleId firstLoad = lm->handleId();
     fx.prefs.setInt("SkipCounter", 4);
     VehicelController* bus = fx.bus();
     GameObject& obstacle = anObstacle(*lm);
@@ -88,7 +90,7 @@ TEST(GamePlay, ACrashRecordsTheLevelAndMovesOnAfterTheDelay) {
     fx.w.step(0.2f);
     EXPECT_EQ(fx.current(), 8);
     EXPECT_TRUE(fx.lm()->levelLoaded());
-    EXPECT_NE(fx.lm(), lm) << "a new load of the scene";
+    EXPECT_NE(fx.lm()->handleId(), firstLoad) << "a new load of the scene";
     EXPECT_EQ(fx.lm()->currentobj->name, "Level_008");
 }
 

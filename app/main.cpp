@@ -11,12 +11,12 @@
 
 #include "app/DataDir.h"
 #include "app/GameAutomationHost.h"
-#include "app/GameServices.h"
 #include "app/Options.h"
 #include "app/ServicesCommands.h"
 #include "app/UiMapWriter.h"
 #include "app/automation/ScriptRunner.h"
 #include "app/host/Host.h"
+#include "app/host/ServicesPart.h"
 #include "core/Log.h"
 #include "core/RunState.h"
 #include "core/World.h"
@@ -29,6 +29,7 @@
 #include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
+#include "scenes/StartScene.h"
 #include "ui/UiSystem.h"
 
 namespace {
@@ -132,14 +133,13 @@ int main(int argc, char** argv) {
     // confirmation when the menu is up.
     systems.setCloseGoesToGame(true);
 
-    GameServices services;
-    GameServicesDesc servicesDesc;
+    host::ServicesDesc servicesDesc;
     if (!memoryOnly) servicesDesc.dataDir = dataDir;
     servicesDesc.collector = opt.collector;
-    if (opt.network != "auto")
-        servicesDesc.network =
-            opt.network == "online" ? GameServicesDesc::Network::Online : GameServicesDesc::Network::Offline;
-    services.open(world, servicesDesc);
+    servicesDesc.network = opt.network == "online"    ? host::ServicesDesc::Network::Online
+                           : opt.network == "offline" ? host::ServicesDesc::Network::Offline
+                                                      : host::ServicesDesc::Network::Auto;
+    auto& services = systems.add(std::make_unique<host::ServicesPart>(servicesDesc));
 
     scenes::registerGameScenes(world);
     // --level N plays level N as if the player had chosen it: it becomes the level to play.
@@ -153,12 +153,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     world.loadSceneNow(first);
+    if (first != scenes::kStart) scenes::buildServicesObject(world);
 
     GameAutomationHost host(world, *systems.ui(), systems.scripted());
     host.dumpExtensions.push_back([&systems](nlohmann::json& d) { systems.describe(d); });
     std::unique_ptr<UiMapWriter> uiMap;
     if (!opt.uiMap.empty()) uiMap = std::make_unique<UiMapWriter>(world, *systems.ui(), opt.uiMap);
-    services.addDumpFields(host);
+    host.eventSource = [&services] { return services.takeSentEvents(); };
     std::unique_ptr<automation::ScriptRunner> runner;
     if (!opt.script.empty()) {
         runner = std::make_unique<automation::ScriptRunner>(world, host, std::cout);
@@ -222,7 +223,6 @@ int main(int argc, char** argv) {
     }
     uiMap.reset();
     systems.close();
-    services.close(world);
     bp::Log::get().setFile("");
     return status;
 }

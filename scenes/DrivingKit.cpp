@@ -111,6 +111,11 @@ GameObject& buildDrivingControls(World& world, GameObject& parent, CarsControlle
     // Control type 1: the steering wheel, turned by the finger that holds it.
     GameObject& wheelPanel = fullScreen(group, "WheelControl");
     GameObject& wheelRow = fullScreen(wheelPanel, "Controller Buttons");
+    // A dark disc behind the wheel keeps its spokes readable over any ground.
+    UiKit::panel(wheelRow, "WheelBacking",
+                 {.anchor = {0.f, 0.f}, .position = {250.f, 240.f}, .size = {370.f, 370.f}},
+                 Color(0.05f, 0.07f, 0.12f, 0.45f), 185.f)
+        .raycastTarget = false;
     Image& wheel = UiKit::icon(wheelRow, "SteeringWheel",
                                {.anchor = {0.f, 0.f}, .position = {250.f, 240.f}, .size = {390.f, 390.f}},
                                "steering_wheel", Color(0.93f, 0.95f, 1.f, 0.95f));

@@ -1,6 +1,7 @@
 #include "scenes/GamePlayScene.h"
 
 #include "audio/AudioSource.h"
+#include "camera/CameraCollision.h"
 #include "camera/FollowCamera.h"
 #include "core/Animation.h"
 #include "core/GameObject.h"
@@ -114,6 +115,12 @@ void buildCameras(World& world, LevelManager& lm, GameObject& bus) {
     orbit.target = &pivot;
     orbit.touchZoom = &pinch;
     orbit.distance = 10.f;
+    // After the orbit has placed the camera: walls, containers and signs between the
+    // camera and the bus draw it in.
+    auto& collide = camObj.addComponent<CameraCollision>();
+    collide.focus = &pivot;
+    collide.subject = &bus;
+    collide.minDistance = 7.f;
 
     // The completion confetti falls in front of the camera, around the panel.
     GameObject& effect = world.createObject("LevelCompleteEffect", &camObj);

@@ -71,6 +71,14 @@ GameObject& buildUserReport(World& world) {
 
 }  // namespace
 
+void buildServicesObject(bp::World& world) {
+    bp::World::BuildScope scope(world);
+    auto& services = world.createObject("Services");
+    services.addComponent<TarvoPkg::LogsManager>();
+    services.addComponent<CrashlyticsInit>();
+    services.addComponent<NotificationManager>();
+}
+
 void buildStartScene(World& world) {
     World::BuildScope scope(world);
     frontend::registerStudioArt();
@@ -81,10 +89,7 @@ void buildStartScene(World& world) {
     state.addComponent<GameStats>();
 
     // The services' bootstrap, the log switch and the reminder, from the first frame.
-    auto& services = world.createObject("Services");
-    services.addComponent<TarvoPkg::LogsManager>();
-    services.addComponent<CrashlyticsInit>();
-    services.addComponent<NotificationManager>();
+    buildServicesObject(world);
 
     GameObject& camObj = world.createObject("Main Camera");
     Camera& cam = camObj.addComponent<Camera>();

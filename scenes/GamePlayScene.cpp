@@ -209,9 +209,9 @@ void buildPausePanel(GameObject& canvas, LevelManager& lm) {
     GameObject& c = card(layer, "Card", {.size = {760.f, 600.f}}, "PAUSED", 76.f);
     clickButton(c, "Resume", {.position = {0.f, 40.f}, .size = {460.f, 130.f}}, "RESUME", UiColors::kGreen,
                 lm, "ResumeBtn");
-    clickButton(c, "Restart", {.position = {-125.f, -140.f}, .size = {220.f, 110.f}}, "RESTART",
+    clickButton(c, "Restart", {.position = {-140.f, -140.f}, .size = {260.f, 110.f}}, "RESTART",
                 UiColors::kBlue, lm, "RestartClick");
-    clickButton(c, "MainMenu", {.position = {125.f, -140.f}, .size = {220.f, 110.f}}, "MENU",
+    clickButton(c, "MainMenu", {.position = {140.f, -140.f}, .size = {260.f, 110.f}}, "MENU",
                 UiColors::kOrange, lm, "MainMenuClick");
     layer.setActive(false);
     lm.PausePanel = &layer;

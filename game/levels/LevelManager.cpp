@@ -125,6 +125,8 @@ void LevelManager::PrepareLevel() {
     setActive(hideButtons, true);
     gameplay::HideAdmobBanner();
     SteeringControl::wheelAngle = 0.f;
+    // The skip button's badge shows the skips so far from the first frame on.
+    if (Text* t = SkiplvlTxt.get()) t->text = std::to_string(prefs.getInt("SkipCounter", 0));
 }
 
 float LevelManager::levelTime() const {

@@ -236,6 +236,17 @@ const std::map<std::string, Sdf, std::less<>>& shapes() {
                  {-0.28f, 0.46f}, {-0.28f, 0.7f}, {0.7f, 0.9f}, {0.7f, 0.66f}};
              return unite(d, sdPolygon(p, beam));
          }},
+        // A ring to circle a control, and a hand whose index finger points down at one.
+        {"ring", [](Vec2 p) { return std::fabs(glm::length(p) - 0.8f) - 0.09f; }},
+        {"hand_down",
+         [](Vec2 p) {
+             // The icon's y grows downwards: the finger hangs below the fist.
+             float d = sdSegment(p, {-0.14f, 0.0f}, {-0.14f, 0.84f}, 0.15f);
+             d = unite(d, sdBox(p, {0.1f, -0.34f}, {0.4f, 0.3f}, 0.22f));
+             for (float x : {0.02f, 0.26f}) d = unite(d, sdSegment(p, {x, -0.1f}, {x, 0.12f}, 0.13f));
+             d = unite(d, sdSegment(p, {-0.36f, -0.3f}, {-0.6f, -0.06f}, 0.13f));
+             return d;
+         }},
         {"video",
          [](Vec2 p) {
              float d = sdBox(p, {-0.18f, 0.f}, {0.55f, 0.42f}, 0.12f);

@@ -10,6 +10,7 @@
 #include "game/sounds/GameClips.h"
 #include "game/state/Splash.h"
 #include "pkg/audio/Audio.h"
+#include "pkg/services/AnalyticsManager.h"
 #include "prefs/PrefStore.h"
 #include "render/Camera.h"
 #include "scenes/FrontendKit.h"
@@ -93,6 +94,8 @@ void buildMyAdsScene(World& world) {
     loading.outlineColor = Color(0.f, 0.f, 0.f, 0.5f);
     canvas.addComponent<LoadingDots>().label = &loading;
 
+    // The analytics facade of this scene, through which the splash reports the start.
+    world.createObject("Analytics").addComponent<TarvoPkg::AnalyticsManager>();
     world.createObject("Splash").addComponent<Splash>();
     buildSoundObjects(world);
 }

@@ -14,7 +14,7 @@ void Splash::Start() {
     Invoke("NextScene", kMenuDelay);
     if (bp::Component* analytics = world().findComponentByClass("AnalyticsManager");
         analytics && analytics->isActiveAndEnabled())
-        analytics->callOp("GameStart", {});
+        analytics->callOp("SimpleEvent", bp::OpArg::ofString("GameStart"));
     world().time().targetFrameRate = kFrameRate;
 }
 

@@ -77,6 +77,7 @@ TEST(FrontendProcess, FirstLaunchGoesThroughBothSplashesToTheFirstLevel) {
     GameRun r = play("launch_to_level.json", dir.path);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.at("title")["scene"], "MyAds");
+    EXPECT_NE(r.at("title").dump().find("GameStart"), std::string::npos) << "the start event was sent";
     EXPECT_EQ(r.at("menu")["scene"], "MainMenu");
     EXPECT_EQ(r.at("menu")["unlockLvl"], json::array({0}));
     EXPECT_TRUE(hasText(r.at("grid"), "LEVEL 01"));

@@ -7,21 +7,18 @@
 #include "game/frontend/MainMenuScript.h"
 #include "game/state/Progress.h"
 #include "pkg/splash/Splash.h"
+#include "services/AnalyticsService.h"
 
 using namespace bp;
 using bp::test::FrontendWorld;
 
 namespace {
 
-// Stands in for the analytics facade, found by its class name.
-class AnalyticsManager : public Component {
-    BP_COMPONENT(AnalyticsManager)
+// Records the engine's custom analytics events.
+class RecordingAnalytics : public EngineAnalytics {
   public:
     std::vector<std::string> events;
-    bool callOp(std::string_view n, const OpArg&) override {
-        events.emplace_back(n);
-        return true;
-    }
+    void customEvent(std::string_view name) override { events.emplace_back(name); }
 };
 
 }  // namespace
@@ -94,19 +91,13 @@ TEST(Launch, ASecondGameSplashRemovesItselfAndTheFirstStaysRegistered) {
     EXPECT_EQ(f->activeSceneName(), "MainMenu");
 }
 
-TEST(Launch, GameStartGoesToTheAnalyticsFacadeWhenOneIsLive) {
+TEST(Launch, GameStartGoesThroughTheScenesAnalyticsFacade) {
     FrontendWorld f;
-    {
-        World::BuildScope scope(f.world());
-        f->createObject("Analytics").addComponent<AnalyticsManager>();
-        f->dontDestroyOnLoad(*f->find("Analytics"));
-    }
-    f.frames(1);
+    RecordingAnalytics analytics;
+    f->provide<EngineAnalytics>(&analytics);
     f->loadSceneNow("MyAds");
     f.frames(1);
-    auto* a = f->findObjectOfType<AnalyticsManager>();
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->events, std::vector<std::string>{"GameStart"});
+    EXPECT_EQ(analytics.events, std::vector<std::string>{"GameStart"});
 }
 
 TEST(MenuStartUp, EntryPanelFollowsEitherReturnFlag) {

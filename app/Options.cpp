@@ -33,7 +33,10 @@ const char* usageText() {
            "  --screenshot FILE     write a PNG after --frames N frames, then exit\n"
            "  --frames N            run N frames, then exit\n"
            "  --size WxH            window size (default 1280x720)\n"
-           "  --scene NAME          start in scene NAME (development)\n";
+           "  --scene NAME          start in scene NAME (development)\n"
+           "  --ad-server URL       show ads from this ad server (tools/adserver; docs/ads.md)\n"
+           "  --ad-settings FILE    ad servers, probe page and identifiers from a file\n"
+           "  --ad-test-menu        open the ad test menu\n";
 }
 
 std::optional<std::string> parseOptions(const std::vector<std::string>& args, Options& o) {
@@ -59,6 +62,13 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             if (!value(o.script)) return "--script needs a file";
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return "--screenshot needs a file";
+        } else if (a == "--ad-server") {
+            if (!value(o.adServer) || (o.adServer.rfind("http://", 0) != 0 && o.adServer.rfind("https://", 0) != 0))
+                return "--ad-server needs an http:// or https:// address";
+        } else if (a == "--ad-settings") {
+            if (!value(o.adSettings)) return "--ad-settings needs a file";
+        } else if (a == "--ad-test-menu") {
+            o.adTestMenu = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return "--scene needs a name";
         } else if (a == "--level") {

@@ -17,6 +17,10 @@ struct Options {
     std::string scene;           // start scene override (development)
     int level = -1;              // --level N: open level N (0..119) to drive; -1: none
     int width = 1280, height = 720;
+    // Ads: none unless a server or a settings file is given (docs/ads.md).
+    std::string adServer;    // --ad-server URL: one server for ads, configuration and probe
+    std::string adSettings;  // --ad-settings FILE
+    bool adTestMenu = false; // --ad-test-menu: open the ad test menu
     bool help = false;
 };
 

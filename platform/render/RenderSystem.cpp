@@ -8,14 +8,15 @@
 namespace bp {
 
 RenderQuality qualityForLevel(int level) {
-    // Phones with little memory get the lowest levels; shadows go first, then their
-    // resolution, then edge smoothing.
+    // 0 is the low-memory look (no shadows), 1 the normal look with shadows (the
+    // default, and what the ad manager picks on machines with more than 1 GB); the
+    // levels above add edge smoothing, then a finer shadow map.
     static const RenderQuality table[] = {
         {.shadows = false, .shadowMapSize = 512, .msaaSamples = 0},
-        {.shadows = true, .shadowMapSize = 1024, .msaaSamples = 0},
-        {.shadows = true, .shadowMapSize = 1024, .msaaSamples = 0},
         {.shadows = true, .shadowMapSize = 2048, .msaaSamples = 0},
         {.shadows = true, .shadowMapSize = 2048, .msaaSamples = 2},
+        {.shadows = true, .shadowMapSize = 2048, .msaaSamples = 4},
+        {.shadows = true, .shadowMapSize = 4096, .msaaSamples = 2},
         {.shadows = true, .shadowMapSize = 4096, .msaaSamples = 4},
     };
     return table[std::clamp(level, 0, 5)];

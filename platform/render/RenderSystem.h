@@ -26,7 +26,7 @@ struct RenderQuality {
     int shadowMapSize = 2048;  // texels per side
     int msaaSamples = 0;       // 0 = off
 };
-// Levels 0..5, lowest to highest; out-of-range levels are clamped.
+// Levels 0..5, lowest to highest (0 low-memory, 1 normal); out-of-range levels are clamped.
 RenderQuality qualityForLevel(int level);
 
 struct RenderStats {
@@ -102,7 +102,7 @@ class RenderSystem : public EngineSystem {
     std::vector<PainterEntry> painters_;
     int nextPainter_ = 1;
     Draw2D draw2D_;
-    int quality_ = 3;
+    int quality_ = 1;
     int textureLimit_ = 0;
     bool shotPending_ = false, shotFailed_ = false, renderedThisFrame_ = false;
     int shotsWritten_ = 0;

@@ -1,0 +1,332 @@
+// The ad layer against tools/adserver on loopback, over real HTTP on the network
+// thread: fill and no-fill, a server slower than the time-out, dropped connections,
+// rewarded videos finished, skipped and failed, the probe page's answers, the remote
+// configuration, and TLS with the server's own certificate (verified, never skipped).
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "AdServer.h"
+#include "ads/AdsFixture.h"
+
+namespace {
+
+using bp::ads::FullScreenEnd;
+using TarvoPkg::MyAdsManager;
+
+struct Loopback {
+    adserver::AdServer server;
+    bp::MemoryPrefStore prefs;
+    bp::test::TestWorld w;
+    std::unique_ptr<TarvoPkg::AdSystem> ads;
+    bp::FixedDeviceInfo* device = nullptr;
+    bp::GameObject* adsObject = nullptr;
+
+    explicit Loopback(adserver::Settings s = {}, long totalTimeoutMs = 2000, bool withConfig = false)
+        : server(std::move(s)) {
+        std::string why;
+        if (!server.start(why)) throw std::runtime_error(why);
+        w->provide<bp::PrefStore>(&prefs);
+        TarvoPkg::AdSettings settings;
+        settings.useServer(server.url());
+        settings.connectTimeoutMs = 1000;
+        settings.totalTimeoutMs = totalTimeoutMs;
+        settings.ids.testDeviceId = "0123456789ABCDEF0123456789ABCDEF";
+        settings.ids.testBannerUnit = "test-banner";
+        settings.ids.testInterstitialUnit = "test-interstitial";
+        settings.ids.testRewardedUnit = "test-rewarded";
+        settings.ids.defaultNimboGameId = "1234567";
+        auto d = std::make_unique<bp::FixedDeviceInfo>();
+        d->model = "Bus Tester 3000";
+        device = d.get();
+        ads = std::make_unique<TarvoPkg::AdSystem>(
+            w.world, settings,
+            TarvoPkg::AdSystemParts{bp::createCurlHttpClient(), std::make_unique<bp::FixedReachability>(2),
+                                    std::move(d)});
+        bp::World::BuildScope scope(w.world);
+        adsObject = &w->createObject("MyAds");
+        adsObject->addComponent<TarvoPkg::GoogleAdMobController>();
+        adsObject->addComponent<TarvoPkg::NimboAdController>();
+        adsObject->addComponent<MyAdsManager>();
+        if (withConfig) adsObject->addComponent<TarvoPkg::GetConfig>();
+    }
+    ~Loopback() {
+        ads.reset();
+        server.stop();
+    }
+
+    // Frames until `done` holds or the time runs out (bounded: 15 s of real time, for a
+    // machine busy with the rest of the suite; it returns as soon as `done` holds).
+    bool until(const std::function<bool()>& done, int ms = 15000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            w.frames(1);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    MyAdsManager& manager() { return *MyAdsManager::Instance; }
+    TarvoPkg::GoogleAdMobController& admob() { return *TarvoPkg::GoogleAdMobController::Instance; }
+};
+
+// A load's outcome as the network thread reports it.
+struct LoadWatch {
+    std::mutex m;
+    bool loaded = false, failed = false;
+    std::string error;
+    void attach(bp::ads::AdObject& ad) {
+        ad.OnAdLoaded.add(this, "w", [this] {
+            std::lock_guard l(m);
+            loaded = true;
+        });
+        ad.OnAdFailedToLoad.add(this, "w", [this](std::string e) {
+            std::lock_guard l(m);
+            failed = true;
+            error = e;
+        });
+    }
+    bool done() {
+        std::lock_guard l(m);
+        return loaded || failed;
+    }
+};
+
+TEST(AdServerLoopback, FillAndNoFill) {
+    for (double fill : {1.0, 0.0}) {
+        SCOPED_TRACE(fill);
+        Loopback lb({.fillRate = fill});
+        lb.w.frames(1);
+        lb.admob().RequestBannerAd("top", "banner");
+        LoadWatch watch;
+        watch.attach(*lb.admob().bannerView);
+        ASSERT_TRUE(lb.until([&] { return watch.done(); }));
+        EXPECT_EQ(watch.loaded, fill > 0);
+        if (fill > 0) {
+            const auto c = lb.admob().bannerView->creative();
+            ASSERT_NE(c.image, nullptr);  // the picture was fetched and decoded off the main thread
+            EXPECT_EQ(c.image->width(), 640);
+            EXPECT_FALSE(c.headline.empty());
+        } else {
+            EXPECT_EQ(watch.error, "no fill");
+        }
+    }
+}
+
+TEST(AdServerLoopback, ASlowServerADroppedConnectionAndBrokenPicturesFailTheLoad) {
+    struct Case {
+        const char* name;
+        adserver::Settings settings;
+        const char* errorHas;
+    };
+    const Case cases[] = {
+        {"slower than the time-out", {.latencyMs = 3000}, "timed out"},
+        {"connection dropped", {.dropAds = true}, ""},
+        {"server hangs", {.hangAds = true}, "timed out"},
+        {"broken picture", {.brokenPictures = true}, "picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loopback lb(c.settings, /*totalTimeoutMs=*/600);
+        lb.w.frames(1);
+        lb.admob().RequestAndLoadInterstitialAd();
+        LoadWatch watch;
+        watch.attach(*lb.admob().interstitialAd);
+        ASSERT_TRUE(lb.until([&] { return watch.done(); }));
+        EXPECT_TRUE(watch.failed);
+        EXPECT_NE(watch.error.find(c.errorHas), std::string::npos) << watch.error;
+        EXPECT_FALSE(lb.manager().isAdmobInterstitialLoaded);
+    }
+}
+
+TEST(AdServerLoopback, RewardedVideosFinishedSkippedAndFailed) {
+    struct Case {
+        const char* name;
+        bool primary;
+        adserver::Settings settings;
+        FullScreenEnd end;
+        int skips;
+        const char* serverEvent;
+    };
+    const Case cases[] = {
+        {"primary finished", true, {}, FullScreenEnd::Finished, 1, "complete"},
+        {"primary skipped", true, {}, FullScreenEnd::Closed, 0, "skip"},
+        {"primary failed", true, {.brokenPictures = true}, FullScreenEnd::Finished, 0, ""},
+        {"alternate finished", false, {}, FullScreenEnd::Finished, 1, "complete"},
+        {"alternate skipped", false, {}, FullScreenEnd::Closed, 0, "skip"},
+        {"alternate failed", false, {.brokenPictures = true}, FullScreenEnd::Finished, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loopback lb(c.settings);
+        bp::test::LevelManagerStandIn* level;
+        {
+            bp::World::BuildScope scope(lb.w.world);
+            level = &lb.w->createObject("LevelManager").addComponent<bp::test::LevelManagerStandIn>();
+        }
+        auto& stage = lb.ads->stage();
+        const bool broken = c.settings.brokenPictures;
+        // A broken picture fails the load: wait for the server to have refused the
+        // rewarded ad's picture instead of for a load that never comes.
+        auto pictureRefused = [&] {
+            return lb.server.counters().pictures >= (c.primary ? 3 : 5);
+        };
+        if (c.primary) {
+            EXPECT_TRUE(lb.until([&] { return broken ? pictureRefused() : lb.manager().isAdmobRewardedLoaded; }));
+            lb.until([] { return false; }, broken ? 100 : 0);
+            EXPECT_EQ(lb.manager().isAdmobRewardedLoaded, !broken);
+            lb.manager().ShowAdmobRewardedVideo();
+        } else {
+            EXPECT_TRUE(lb.until([&] { return broken ? pictureRefused() : lb.manager().CheckIfNimboRewardedReady(); }));
+            lb.until([] { return false; }, broken ? 100 : 0);
+            EXPECT_EQ(lb.manager().CheckIfNimboRewardedReady(), !broken);
+            lb.manager().ShowNimboRewardedVideo();
+        }
+        lb.w.frames(1);
+        if (stage.current()) {
+            EXPECT_TRUE(stage.current()->rewarded());
+            stage.end(c.end);
+        }
+        if (*c.serverEvent) {
+            EXPECT_TRUE(lb.until([&] { return lb.server.counters().events[c.serverEvent] == 1; }));
+        }
+        // Long enough for a reward that should not come to have come.
+        lb.until([] { return false; }, 150);
+        EXPECT_EQ(level->skips, c.skips);
+        EXPECT_EQ(lb.prefs.getInt("SkipCounter", 0), c.skips);
+    }
+}
+
+TEST(AdServerLoopback, TheProbePageAnswers) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        bool hang;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"200", 200, "<!doctype html>", false, "<!doc"},
+        {"298", 298, "<html>", false, "<html"},
+        {"299", 299, "<html>", false, ""},
+        {"199", 199, "<html>", false, ""},
+        {"empty body", 200, "", false, "\0\0\0\0\0"s},
+        {"3-character body", 200, "abc", false, "abc\0\0"s},
+        {"hang", 200, "", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loopback lb({.probeStatus = c.status, .probeBody = c.body, .probeHang = c.hang}, 600);
+        lb.w.frames(1);
+        std::optional<std::string> text;
+        const auto before = std::chrono::steady_clock::now();
+        lb.manager().GetHtmlFromUri(lb.server.url() + "/probe", [&](std::string t) { text = t; });
+        // The call itself returns at once; the answer comes through the queue.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
+        ASSERT_TRUE(lb.until([&] { return text.has_value(); }));
+        EXPECT_EQ(*text, c.text);
+    }
+}
+
+TEST(AdServerLoopback, TheRemoteConfigurationClosesTheGateForAListedModel) {
+    struct Case {
+        const char* name;
+        std::string body;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"matching Device key", R"({"Device0":"Other","Device1":"Bus Tester 3000"})", true},
+        {"key past the count", R"({"Device3":"Bus Tester 3000"})", false},
+        {"empty document", "", false},
+        {"malformed JSON", R"({"Device0":)", false},
+        {"oversized", R"({"Device0":"Bus Tester 3000","pad":")" + std::string(64 * 1024, 'x') + "\"}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loopback lb({.configBody = c.body}, 2000, /*withConfig=*/true);
+        ASSERT_TRUE(lb.until([&] { return lb.server.counters().configFetches == 1; }));
+        lb.until([&] { return lb.manager().isDeviceBlock; }, c.closes ? 15000 : 300);
+        EXPECT_EQ(lb.manager().isDeviceBlock, c.closes);
+    }
+}
+
+// ---- TLS with the server's own certificate
+
+struct Certificate {
+    std::filesystem::path dir, cert, key;
+    Certificate() {
+        dir = std::filesystem::temp_directory_path() / ("bp_tls_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        cert = dir / "cert.pem";
+        key = dir / "key.pem";
+        EVP_PKEY* pkey = EVP_RSA_gen(2048);
+        X509* x = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+        X509_gmtime_adj(X509_getm_notBefore(x), 0);
+        X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+        X509_set_pubkey(x, pkey);
+        X509_NAME* name = X509_get_subject_name(x);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(x, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+        for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                                  std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            X509_add_ext(x, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        X509_sign(x, pkey, EVP_sha256());
+        FILE* f = std::fopen(cert.c_str(), "w");
+        PEM_write_X509(f, x);
+        std::fclose(f);
+        f = std::fopen(key.c_str(), "w");
+        PEM_write_PrivateKey(f, pkey, nullptr, nullptr, 0, nullptr, nullptr);
+        std::fclose(f);
+        X509_free(x);
+        EVP_PKEY_free(pkey);
+    }
+    ~Certificate() { std::filesystem::remove_all(dir); }
+};
+
+TEST(AdServerLoopback, TlsIsVerifiedAgainstTheConfiguredCertificate) {
+    Certificate cert;
+    adserver::AdServer server;
+    bp::HttpServer::Tls tls{cert.cert.string(), cert.key.string()};
+    std::string why;
+    ASSERT_TRUE(server.start(why, 0, "127.0.0.1", &tls)) << why;
+    ASSERT_EQ(server.url().rfind("https://", 0), 0u);
+    auto http = bp::createCurlHttpClient();
+    for (bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "with the server's certificate" : "without it");
+        std::atomic<bool> done = false;
+        bp::HttpResponse got;
+        bp::HttpRequest req;
+        req.url = server.url() + "/probe";
+        req.connectTimeoutMs = 1000;
+        req.totalTimeoutMs = 2000;
+        if (trusted) req.caFile = cert.cert.string();
+        http->send(req, [&](bp::HttpResponse r) {
+            got = std::move(r);
+            done = true;
+        });
+        for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(done);
+        EXPECT_EQ(got.ok, trusted) << got.error;
+        if (trusted) {
+            EXPECT_EQ(got.status, 200);
+        }
+    }
+    server.stop();
+}
+
+}  // namespace

@@ -3,13 +3,31 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/World.h"
 #include "prefs/PrefStore.h"
 
-// --data-dir when given; otherwise $XDG_DATA_HOME/busparking or ~/.local/share/busparking.
-std::filesystem::path resolveDataDir(const std::string& option);
+// What the choice of the data directory looks at.
+struct DataDirEnv {
+    std::optional<std::string> xdgDataHome, home;  // unset when absent
+    std::string passwdHome;                        // the account's home from the user database
+    std::filesystem::path cwd;
+    static DataDirEnv current();
+};
+
+struct DataDirChoice {
+    std::filesystem::path path;
+    std::string from;                   // what chose it, for the log line
+    std::vector<std::string> warnings;  // settings that were ignored
+};
+
+// --data-dir when given; otherwise $XDG_DATA_HOME/busparking, ~/.local/share/busparking
+// (HOME, else the account's home), else ./busparking-data. Relative XDG_DATA_HOME or
+// HOME values are ignored, as the XDG rules say.
+DataDirChoice resolveDataDir(const std::string& option, const DataDirEnv& env = DataDirEnv::current());
 
 struct OpenedStore {
     std::unique_ptr<bp::PrefStore> store;

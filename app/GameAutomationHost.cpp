@@ -1,9 +1,9 @@
 #include "app/GameAutomationHost.h"
 
 #include "core/World.h"
-#include "game/frontend/Splash.h"
 #include "game/levels/LevelDescription.h"
 #include "game/state/SaveValues.h"
+#include "game/state/Splash.h"
 #include "game/vehicle/VehicelController.h"
 #include "input/ScriptedInput.h"
 #include "ui/Button.h"

@@ -1,7 +1,5 @@
 #include "app/GameSystems.h"
 
-#include <SDL.h>
-
 #include "app/GameAutomationHost.h"
 #include "audio/AudioDevice.h"
 #include "core/Log.h"
@@ -20,20 +18,20 @@ GameSystems::~GameSystems() = default;
 
 bool GameSystems::open(bp::World& world, const GameSystemsDesc& desc, std::string& why) {
     if (desc.window) {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            why = std::string("cannot start SDL video: ") + SDL_GetError();
+        if (!bp::startDesktopVideo(why)) return false;
+        sdlVideo_ = true;
+        if (desc.needsDisplay && bp::desktopVideoFellBackOffscreen()) {
+            why =
+                "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset or unreachable); "
+                "use --headless, or SDL_VIDEODRIVER=offscreen to draw off screen on purpose";
             return false;
         }
-        sdlVideo_ = true;
-        // Controllers, rumble and sensors are extras: the game drives without them.
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC) != 0)
-            bp::logWarn("no game controller support: %s", SDL_GetError());
-        if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) bp::logWarn("no sensor support: %s", SDL_GetError());
 
         window_ = bp::Window::open({.title = "Bus Parking",
                                     .width = desc.width,
                                     .height = desc.height,
-                                    .hidden = desc.hiddenWindow});
+                                    .hidden = desc.hiddenWindow,
+                                    .gles = desc.gles});
         if (!window_) {
             why = "cannot open a window with OpenGL 3.3 (see the log above)";
             return false;
@@ -74,26 +72,26 @@ void GameSystems::close(bp::World& world) {
     renderer_.reset();
     sdlInput_.reset();
     window_.reset();
-    if (sdlVideo_) SDL_Quit();
+    if (sdlVideo_) bp::stopDesktopVideo();
     sdlVideo_ = false;
 }
 
 bool GameSystems::pumpEvents() {
     if (!sdlVideo_) return true;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) {
-            quit_ = true;
-            continue;
-        }
+    const bool open = bp::pollDesktopEvents([this](const SDL_Event& e) {
         if (window_ && window_->handleEvent(e)) {
             if (ui_ && renderer_) ui_->setScreenSize(renderer_->drawableSize());
-            continue;
+            return;
         }
         if (sdlInput_) sdlInput_->handleEvent(e);
-    }
+    });
+    if (!open) quit_ = true;
     if (ui_ && renderer_) ui_->setScreenSize(renderer_->drawableSize());
     return !quit_;
+}
+
+bool GameSystems::windowUnseen() const {
+    return window_ && window_->unseen();
 }
 
 void GameSystems::requestScreenshot(const std::string& path) {

@@ -21,10 +21,14 @@ class PhysicsWorld;
 class GameAutomationHost;
 
 struct GameSystemsDesc {
-    bool window = true;              // false: no SDL video at all, the null renderer
-    bool hiddenWindow = false;       // a window that is never shown (screenshots of headless runs)
+    bool window = true;         // false: no SDL video at all, the null renderer
+    bool hiddenWindow = false;  // a window that is never shown (screenshots of headless runs)
+    // A window someone must see (not a screenshot run): refused when SDL would fall back
+    // to drawing off screen on its own, which runs unseen for ever.
+    bool needsDisplay = false;
     bool sound = true;               // false: the silent audio backend
     int width = 1280, height = 720;  // window size in points
+    bool gles = false;               // an OpenGL ES 3.0 context (the phones' API)
 };
 
 class GameSystems {
@@ -41,6 +45,8 @@ class GameSystems {
     // Handles pending window events; false once the player closed the window.
     bool pumpEvents();
     bool quitRequested() const { return quit_; }
+    // Minimised or hidden: nobody sees the frames, so the loop may slow right down.
+    bool windowUnseen() const;
 
     void requestScreenshot(const std::string& path);
     bool screenshotWritten() const;

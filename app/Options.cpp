@@ -33,7 +33,12 @@ const char* usageText() {
            "  --screenshot FILE     write a PNG after --frames N frames, then exit\n"
            "  --frames N            run N frames, then exit\n"
            "  --size WxH            window size (default 1280x720)\n"
+           "  --gles                render through OpenGL ES 3.0 (as on a phone)\n"
            "  --scene NAME          start in scene NAME (development)\n"
+           "  --collector URL       upload analytics events to URL (https, or http to this machine)\n"
+           "  --events              print the analytics events waiting in the queue, then exit\n"
+           "  --notifications       print the scheduled reminder notifications, then exit\n"
+           "  --remind              show the daily reminder if it is due, then exit\n"
            "  --ad-server URL       show ads from this ad server (tools/adserver; docs/ads.md)\n"
            "  --ad-settings FILE    ad servers, probe page and identifiers from a file\n"
            "  --ad-test-menu        open the ad test menu\n";
@@ -52,6 +57,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             o.headless = true;
         } else if (a == "--sandbox") {
             o.sandbox = true;
+        } else if (a == "--gles") {
+            o.gles = true;
         } else if (a == "--dump-state") {
             o.dumpState = true;
         } else if (a == "--help" || a == "-h") {
@@ -63,7 +70,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return "--screenshot needs a file";
         } else if (a == "--ad-server") {
-            if (!value(o.adServer) || (o.adServer.rfind("http://", 0) != 0 && o.adServer.rfind("https://", 0) != 0))
+            if (!value(o.adServer) ||
+                (o.adServer.rfind("http://", 0) != 0 && o.adServer.rfind("https://", 0) != 0))
                 return "--ad-server needs an http:// or https:// address";
         } else if (a == "--ad-settings") {
             if (!value(o.adSettings)) return "--ad-settings needs a file";
@@ -87,6 +95,14 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
                 !toInt(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64) {
                 return "--size needs WIDTHxHEIGHT";
             }
+        } else if (a == "--collector") {
+            if (!value(o.collector) || o.collector.empty()) return "--collector needs an address";
+        } else if (a == "--events") {
+            o.listEvents = true;
+        } else if (a == "--notifications") {
+            o.listReminders = true;
+        } else if (a == "--remind") {
+            o.remind = true;
         } else {
             return "unknown option " + a;
         }

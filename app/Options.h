@@ -17,11 +17,18 @@ struct Options {
     std::string scene;           // start scene override (development)
     int level = -1;              // --level N: open level N (0..119) to drive; -1: none
     int width = 1280, height = 720;
+    bool gles = false;  // --gles: render through OpenGL ES 3.0
     // Ads: none unless a server or a settings file is given (docs/ads.md).
-    std::string adServer;    // --ad-server URL: one server for ads, configuration and probe
-    std::string adSettings;  // --ad-settings FILE
-    bool adTestMenu = false; // --ad-test-menu: open the ad test menu
+    std::string adServer;     // --ad-server URL: one server for ads, configuration and probe
+    std::string adSettings;   // --ad-settings FILE
+    bool adTestMenu = false;  // --ad-test-menu: open the ad test menu
     bool help = false;
+
+    // Services.
+    std::string collector;       // --collector URL: where analytics events are uploaded
+    bool listEvents = false;     // --events: print the event queue and exit
+    bool listReminders = false;  // --notifications: print the scheduled reminders and exit
+    bool remind = false;         // --remind: show the reminder if it is due and exit (the scheduler's entry)
 };
 
 // Returns an error message for a bad command line.

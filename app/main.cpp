@@ -1,8 +1,6 @@
 // busparking: reads the command line, picks the backends (window or headless, sound
 // card or silence, GL or null renderer), opens the player's store and runs the frame
 // loop until the window closes, the script ends or the frame count is reached.
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,20 +10,30 @@
 #include <thread>
 
 #include "app/DataDir.h"
+#include "app/GameAds.h"
 #include "app/GameAutomationHost.h"
+#include "app/GameServices.h"
 #include "app/GameSystems.h"
 #include "app/Options.h"
+#include "app/ServicesCommands.h"
 #include "app/automation/ScriptRunner.h"
 #include "core/Log.h"
 #include "core/World.h"
+#include "game/levels/LevelBuilder.h"
+#include "game/levels/LevelFile.h"
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
 #include "input/SdlInputBackend.h"
+#include "pkg/ads/AdSystem.h"
+#include "scenes/AdObjects.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
 #include "ui/UiSystem.h"
 
 namespace {
+
+constexpr int kDefaultFrameRate = 60;
+constexpr int kUnseenFrameRate = 10;
 
 // Without a display a screenshot still renders: SDL's offscreen driver goes through EGL.
 void chooseVideoDriverForShots(const Options& o) {
@@ -50,7 +58,8 @@ int main(int argc, char** argv) {
 
     // A headless run without --data-dir touches no file at all.
     const bool memoryOnly = opt.headless && opt.dataDir.empty();
-    const std::filesystem::path dataDir = resolveDataDir(opt.dataDir);
+    const DataDirChoice dataChoice = resolveDataDir(opt.dataDir);
+    const std::filesystem::path& dataDir = dataChoice.path;
     if (!memoryOnly) {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
@@ -61,7 +70,12 @@ int main(int argc, char** argv) {
         }
         if (!bp::Log::get().setFile((dataDir / "busparking.log").string()))
             bp::logWarn("cannot write the log file in %s", dataDir.c_str());
+        for (const std::string& w : dataChoice.warnings) bp::logWarn("data: %s", w.c_str());
+        bp::logInfo("data: progress is kept in %s (from %s)", dataDir.c_str(), dataChoice.from.c_str());
     }
+
+    // The services' own entries run instead of the game, beside a running copy too.
+    if (opt.listEvents) return printEventQueue(dataDir, std::cout);
 
     OpenedStore prefs = openPrefs(dataDir, memoryOnly);
     if (prefs.inUse) {
@@ -70,6 +84,16 @@ int main(int argc, char** argv) {
             "busparking: %s\nbusparking: another copy of the game is running with this data directory\n",
             prefs.message.c_str());
         return 2;
+    }
+
+    // A level that cannot be played ends the command-line start at once, with the reason.
+    if (opt.level >= 0) {
+        const std::string path = levels::LevelBuilder::pathFor(scenes::levelDirectory(), opt.level);
+        if (levels::LevelParseResult parsed = levels::readLevelFile(path); !parsed) {
+            std::fprintf(stderr, "busparking: level %d cannot be played: %s\n", opt.level,
+                         parsed.error.text().c_str());
+            return 1;
+        }
     }
 
     chooseVideoDriverForShots(opt);
@@ -84,23 +108,39 @@ int main(int argc, char** argv) {
     bp::ScriptedInput scripted;
     input.addBackend(&scripted);
 
+    GameServices services;
+    GameServicesDesc servicesDesc;
+    if (!memoryOnly) servicesDesc.dataDir = dataDir;
+    servicesDesc.collector = opt.collector;
+    services.open(world, servicesDesc);
+
     GameSystems systems;
     std::string why;
     if (!systems.open(world,
                       {.window = wantWindow,
                        .hiddenWindow = opt.headless,
+                       .needsDisplay = !opt.headless && opt.screenshot.empty(),
                        .sound = !opt.headless,
                        .width = opt.width,
-                       .height = opt.height},
+                       .height = opt.height,
+                       .gles = opt.gles},
                       why)) {
         std::fprintf(stderr, "busparking: %s\n", why.c_str());
         return 1;
     }
     if (systems.sdlInput()) input.addBackend(systems.sdlInput());
 
+    // After the World, so it goes first: its network thread stops before the World does.
+    std::unique_ptr<TarvoPkg::AdSystem> ads = openGameAds(world, opt, why);
+    if (!ads) {
+        std::fprintf(stderr, "busparking: %s\n", why.c_str());
+        return 1;
+    }
+
     scenes::registerGameScenes(world);
     if (opt.level >= 0) scenes::setLevelSceneNumber(opt.level);
-    std::string first = opt.sandbox         ? scenes::kSandbox
+    std::string first = opt.adTestMenu      ? scenes::kAdTestMenu
+                        : opt.sandbox       ? scenes::kSandbox
                         : opt.level >= 0    ? scenes::kLevel
                         : opt.scene.empty() ? scenes::kStart
                                             : opt.scene;
@@ -112,12 +152,13 @@ int main(int argc, char** argv) {
 
     GameAutomationHost host(world, systems.ui(), scripted);
     systems.addDumpFields(host);
+    services.addDumpFields(host);
     std::unique_ptr<automation::ScriptRunner> runner;
     if (!opt.script.empty()) {
         runner = std::make_unique<automation::ScriptRunner>(world, host, std::cout);
         if (!runner->loadFile(opt.script)) {
             std::fprintf(stderr, "busparking: %s\n", runner->error().c_str());
-            return 1;
+            return runner->exitCode() != 0 ? runner->exitCode() : 1;
         }
     }
 
@@ -147,17 +188,21 @@ int main(int argc, char** argv) {
         if (systems.quitRequested()) running = false;
 
         if (!opt.headless) {
-            // Vsync paces most displays; the target rate caps the rest.
+            // Vsync paces most displays, but not Xvfb, some drivers or a minimised window:
+            // the target rate (60 when none is set) caps the loop whether or not the swap
+            // waits, and a window nobody can see gets a few frames a second.
             const int target = world.time().targetFrameRate;
-            if (target > 0) {
-                auto due = last + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(1.0 / target));
-                std::this_thread::sleep_until(due);
-            }
+            const int rate = systems.windowUnseen() ? kUnseenFrameRate
+                             : target > 0           ? target
+                                                    : kDefaultFrameRate;
+            auto due =
+                last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+            std::this_thread::sleep_until(due);
         }
     }
 
-    if (opt.dumpState) std::cout << automation::buildDump(world, host, "end").dump() << std::endl;
+    if (opt.dumpState)
+        std::cout << automation::dumpText(automation::buildDump(world, host, "end")) << std::endl;
     prefs.store->commitFrame();
     int status = runner ? runner->exitCode() : 0;
     if (!opt.screenshot.empty() && !systems.screenshotWritten()) {
@@ -165,6 +210,7 @@ int main(int argc, char** argv) {
         if (status == 0) status = 1;
     }
     systems.close(world);
+    services.close(world);
     bp::Log::get().setFile("");
     return status;
 }

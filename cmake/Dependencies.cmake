@@ -11,7 +11,11 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+# ALSA only to route its own error lines into our log (OpenAL Soft plays through it).
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# The loopback collector the services tests upload to (tests only).
+pkg_check_modules(HTTPLIB IMPORTED_TARGET cpp-httplib)
 
 # libstb-dev ships headers plus a compiled libstb; we include the headers and link it.
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)

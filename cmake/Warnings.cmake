@@ -23,9 +23,12 @@ endfunction()
 
 # Test executables register with CTest through gtest_discover_tests; LABEL is
 # "unit" (fast, runs under the sanitizer preset too) or "integration".
+# THREADS <regex> also labels "threads" the tests whose full name (Suite.Test) matches it,
+# so the ThreadSanitizer run executes them: every test that starts a thread or takes
+# calls from one belongs there. THREADS ".*" labels the whole executable.
 include(GoogleTest)
 function(bp_add_test name)
-  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL;THREADS" "SOURCES;DEPS" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -34,4 +37,48 @@ function(bp_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} PROPERTIES LABELS ${A_LABEL} DISCOVERY_TIMEOUT 60)
   set_property(GLOBAL APPEND PROPERTY BP_TESTS_${A_LABEL} ${name})
+  if(DEFINED A_THREADS)
+    # Discovery happens after the build, so the label is added when CTest reads the
+    # discovered list: this file is included after the one gtest_discover_tests wrote.
+    set(labeller ${CMAKE_CURRENT_BINARY_DIR}/${name}_threads_label.cmake)
+    file(WRITE ${labeller}
+      "foreach(t IN LISTS ${name}_TESTS)\n"
+      "  if(t MATCHES [==[${A_THREADS}]==])\n"
+      "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${A_LABEL};threads\")\n"
+      "  endif()\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labeller})
+    set_property(GLOBAL APPEND PROPERTY BP_TESTS_threads ${name})
+  endif()
+endfunction()
+
+# Libraries above platform/ are included by their path from the repository root
+# ("game/vehicle/VehicelController.h"), but no library exports the root itself: each one
+# exports a directory of its own under the build tree holding a link to its folder only,
+# so a target sees exactly the folders it links. docs/layers.md has the order.
+#
+# bp_add_layer(NAME FOLDER <path from the root> [SOURCES ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# Without SOURCES the folder's *.cpp are taken; a folder with headers only gives an
+# interface library.
+function(bp_add_layer name)
+  cmake_parse_arguments(A "" "FOLDER" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  get_filename_component(parent ${root}/${A_FOLDER} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT IS_SYMLINK ${root}/${A_FOLDER})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${A_FOLDER} ${root}/${A_FOLDER} SYMBOLIC)
+  endif()
+  set(sources ${A_SOURCES})
+  if(NOT sources)
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${A_FOLDER}/*.cpp)
+  endif()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${root})
+    target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE bp_options ${A_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${root})
+    target_link_libraries(${name} INTERFACE ${A_PUBLIC_DEPS})
+  endif()
 endfunction()

@@ -1,9 +1,9 @@
 #include "scenes/DrivingKit.h"
 
-#include "audio/GameClips.h"
 #include "camera/FollowCamera.h"
 #include "core/GameObject.h"
-#include "render/art/ArtLot.h"
+#include "game/art/ArtLot.h"
+#include "game/sounds/GameClips.h"
 #include "ui/Canvas.h"
 #include "ui/UiKit.h"
 

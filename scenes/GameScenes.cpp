@@ -3,6 +3,7 @@
 #include "core/World.h"
 #include "scenes/StartScene.h"
 
+#include "scenes/AdObjects.h"
 #include "scenes/LevelScene.h"
 #include "scenes/Sandbox.h"
 
@@ -13,6 +14,7 @@ void registerGameScenes(bp::World& world) {
     world.registerScene(kSandbox, [](bp::World& w) { bp::buildSandbox(w); });
     world.registerScene(kLevel,
                         [](bp::World& w) { buildLevelScene(w, levelSceneNumber(), levelDirectory()); });
+    world.registerScene(kAdTestMenu, buildAdTestMenu);
 }
 
 std::string sceneAfterStart(const bp::World& world) {

@@ -6,6 +6,8 @@
 
 #include "core/GameObject.h"
 #include "core/Log.h"
+#include "game/art/ArtLot.h"
+#include "game/art/PropArt.h"
 #include "game/levels/LevelBuilder.h"
 #include "game/levels/LevelDescription.h"
 #include "game/levels/LevelFile.h"
@@ -14,8 +16,6 @@
 #include "game/vehicle/VehicelController.h"
 #include "render/ConfettiEmitter.h"
 #include "render/MeshRenderer.h"
-#include "render/art/ArtLot.h"
-#include "render/art/PropArt.h"
 #include "scenes/DrivingKit.h"
 #include "scenes/LevelSceneBarrier.h"
 #include "scenes/SandboxBay.h"

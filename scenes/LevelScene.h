@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/World.h"
+#include "game/art/LevelArt.h"
 #include "game/levels/LevelData.h"
-#include "render/art/LevelArt.h"
 
 namespace scenes {
 

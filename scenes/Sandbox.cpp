@@ -1,12 +1,12 @@
 #include "scenes/Sandbox.h"
 
 #include "core/GameObject.h"
+#include "game/art/ArtLot.h"
 #include "game/vehicle/BusFactory.h"
 #include "game/vehicle/VehicelController.h"
 #include "physics/Collider.h"
 #include "render/ConfettiEmitter.h"
 #include "render/MeshRenderer.h"
-#include "render/art/ArtLot.h"
 #include "scenes/DrivingKit.h"
 #include "scenes/SandboxBay.h"
 #include "scenes/SandboxControls.h"

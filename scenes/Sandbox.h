@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/World.h"
-#include "render/art/Themes.h"
+#include "game/art/Themes.h"
 
 namespace bp {
 

@@ -3,9 +3,12 @@
 #include "core/Component.h"
 #include "core/GameObject.h"
 #include "core/World.h"
-#include "game/frontend/Splash.h"
 #include "game/state/GameStats.h"
 #include "game/state/SaveValues.h"
+#include "game/state/Splash.h"
+#include "pkg/services/CrashlyticsInit.h"
+#include "pkg/services/LogsManager.h"
+#include "pkg/services/NotificationManager.h"
 #include "scenes/GameScenes.h"
 
 namespace scenes {
@@ -33,6 +36,10 @@ void buildStartScene(bp::World& world) {
     world.createObject("GameStats").addComponent<GameStats>();
     world.createObject("SaveValues").addComponent<SaveValues>();
     world.createObject("Splash").addComponent<Splash>();
+    auto& services = world.createObject("Services");
+    services.addComponent<TarvoPkg::LogsManager>();
+    services.addComponent<CrashlyticsInit>();
+    services.addComponent<NotificationManager>();
     world.createObject("Handover").addComponent<StartHandover>();
 }
 

@@ -7,11 +7,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libepoxy-dev libglm-dev libbullet-dev libopenal-dev
+  libsdl2-dev libepoxy-dev libglm-dev libbullet-dev libopenal-dev libasound2-dev
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core clang-format
   libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
+  # services: the tests' loopback collector, and openssl to make their TLS certificate;
+  # ads: tools/adserver (the reference ad server, HTTPS through OpenSSL) and its tests
+  libcpp-httplib-dev libssl-dev openssl
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-14)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the formatting, builds everything with warnings as errors and runs every test, then rebuilds the
-# unit tests with AddressSanitizer + UndefinedBehaviorSanitizer and runs them again.
+# Checks the formatting, builds everything with warnings as errors and runs every test, runs the
+# cross-thread tests under ThreadSanitizer, then rebuilds the unit tests with AddressSanitizer +
+# UndefinedBehaviorSanitizer and runs them again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,8 +12,8 @@ cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
 
-# The cross-thread parts of the core (notifications, the main-thread queue) under
-# ThreadSanitizer: only the core tests are built for it.
+# Every test labelled "threads" (bp_add_test THREADS) under ThreadSanitizer: only the
+# executables holding such tests are built for it.
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"

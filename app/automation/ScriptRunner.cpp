@@ -1,6 +1,8 @@
 #include "app/automation/ScriptRunner.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -60,38 +62,279 @@ ScriptRunner::ScriptRunner(bp::World& world, AutomationHost& host, std::ostream&
     : world_(world), host_(host), out_(out) {}
 
 bool ScriptRunner::loadFile(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         error_ = "script " + path + ": cannot be read";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return load(ss.str(), path);
+    std::string text;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            error_ = "script " + path + ": larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+            return false;
+        }
+    }
+    return load(text, path);
+}
+
+namespace {
+
+// Deeper nesting than any step needs is refused before the parser builds a tree that
+// later recursive walks (dump, destruction) could not handle.
+bool nestingTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxScriptDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// What a field of a step may hold. Numbers carry their accepted range, so a count
+// cannot overflow and a wait cannot outlast the machine.
+enum class Kind { String, Bool, Int, Number, Point, Points };
+struct FieldRule {
+    const char* name;
+    Kind kind;
+    double lo = 0, hi = 0;
+};
+struct StepRule {
+    const char* verb;
+    std::vector<FieldRule> fields;  // the verb's own field first
+};
+
+constexpr double kMaxCoord = 100000;  // pixels, either axis
+constexpr double kIntMin = -2147483648.0, kIntMax = 2147483647.0;
+
+const std::vector<StepRule>& stepRules() {
+    static const std::vector<StepRule> rules = {
+        {"wait", {{"wait", Kind::Number, 0, kMaxWaitSeconds}}},
+        {"frames", {{"frames", Kind::Int, 0, double(kMaxFrames)}}},
+        {"realtime", {{"realtime", Kind::Number, 0, kMaxWaitSeconds}}},
+        {"tap", {{"tap", Kind::String}, {"arg", Kind::Int, kIntMin, kIntMax}, {"object", Kind::String}}},
+        {"press", {{"press", Kind::String}, {"arg", Kind::Int, kIntMin, kIntMax}, {"object", Kind::String}}},
+        {"release",
+         {{"release", Kind::String}, {"arg", Kind::Int, kIntMin, kIntMax}, {"object", Kind::String}}},
+        {"call", {{"call", Kind::String}, {"arg", Kind::Number, -1e9, 1e9}}},
+        {"key", {{"key", Kind::String}, {"down", Kind::Bool}}},
+        {"tilt", {{"tilt", Kind::Number, -kMaxTilt, kMaxTilt}}},
+        {"touch", {{"touch", Kind::Points}}},
+        {"drag",
+         {{"drag", Kind::String},
+          {"from", Kind::Point},
+          {"to", Kind::Point},
+          {"seconds", Kind::Number, 0, kMaxDragSeconds},
+          {"arg", Kind::Int, kIntMin, kIntMax},
+          {"object", Kind::String}}},
+        {"dump", {{"dump", Kind::String}}},
+    };
+    return rules;
+}
+
+std::string fmt(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+bool inRange(const json& v, const FieldRule& r) {
+    // Unsigned values above the signed range and signed values below zero both compare
+    // correctly here; get<long>() would wrap the first to -1.
+    if (v.is_number_unsigned()) return double(v.get<uint64_t>()) <= r.hi && double(v.get<uint64_t>()) >= r.lo;
+    double d = v.get<double>();
+    return std::isfinite(d) && d >= r.lo && d <= r.hi;
+}
+
+bool isPoint(const json& v) {
+    if (!v.is_array() || v.size() != 2) return false;
+    for (const json& c : v)
+        if (!c.is_number() || !(std::abs(c.get<double>()) <= kMaxCoord)) return false;
+    return true;
+}
+
+// Empty when the field is acceptable, else what it must be.
+std::string checkField(const json& v, const FieldRule& r) {
+    const std::string q = std::string("\"") + r.name + "\" ";
+    switch (r.kind) {
+        case Kind::String:
+            if (!v.is_string()) return q + "must be a string";
+            if (v.get_ref<const std::string&>().size() > kMaxNameLength)
+                return q + "is longer than " + std::to_string(kMaxNameLength) + " characters";
+            return "";
+        case Kind::Bool:
+            return v.is_boolean() ? "" : q + "must be true or false";
+        case Kind::Int:
+            if (!v.is_number_integer() || !inRange(v, r))
+                return q + "must be an integer from " + fmt(r.lo) + " to " + fmt(r.hi);
+            return "";
+        case Kind::Number:
+            if (!v.is_number() || !inRange(v, r))
+                return q + "must be a number from " + fmt(r.lo) + " to " + fmt(r.hi);
+            return "";
+        case Kind::Point:
+            return isPoint(v) ? "" : q + "must be [x, y] in pixels (at most " + fmt(kMaxCoord) + ")";
+        case Kind::Points:
+            if (!v.is_array() || v.size() > kMaxTouches)
+                return q + "must be a list of at most " + std::to_string(kMaxTouches) + " [x, y]";
+            for (const json& p : v)
+                if (!isPoint(p))
+                    return q + "must be a list of [x, y] in pixels (at most " + fmt(kMaxCoord) + ")";
+            return "";
+    }
+    return "";
+}
+
+// Empty when the step is well formed. Steps of a kind not in the table are left to the
+// runner, which reports them as unknown when reached.
+std::string checkStep(const json& step) {
+    const StepRule* rule = nullptr;
+    std::string verbs;
+    for (const StepRule& r : stepRules()) {
+        if (!step.contains(r.verb)) continue;
+        if (rule) return std::string("holds two actions, \"") + rule->verb + "\" and \"" + r.verb + "\"";
+        rule = &r;
+    }
+    if (!rule) return "";
+    for (auto it = step.begin(); it != step.end(); ++it) {
+        if (it.key() == "comment") continue;
+        const FieldRule* field = nullptr;
+        for (const FieldRule& f : rule->fields)
+            if (it.key() == f.name) field = &f;
+        if (!field) {
+            std::string known;
+            for (const FieldRule& f : rule->fields)
+                known += (known.empty() ? "" : ", ") + std::string(f.name);
+            return "\"" + truncateUtf8(it.key(), 40) + "\" is not a field of a \"" + rule->verb +
+                   "\" step (expected " + known + ")";
+        }
+        if (std::string why = checkField(it.value(), *field); !why.empty()) return why;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string truncateUtf8(std::string_view text, size_t maxBytes) {
+    std::string s = validUtf8(text);
+    if (s.size() <= maxBytes) return s;
+    size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    return s.substr(0, cut) + "...";
+}
+
+std::string validUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && i + len <= s.size();
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+        for (size_t k = 1; ok && k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            ok = (cc & 0xC0) == 0x80;
+            cp = (cp << 6) | (cc & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
+        if (ok) {
+            static constexpr uint32_t kMinForLength[5] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = cp >= kMinForLength[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        }
+        if (!ok) {
+            out += "\xEF\xBF\xBD";  // U+FFFD
+            ++i;
+            continue;
+        }
+        out.append(s.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+namespace {
+
+// Dumps are built by this file and the hosts' extensions: shallow trees, so recursion is safe.
+json withValidText(const json& j) {
+    if (j.is_string()) return validUtf8(j.get_ref<const std::string&>());
+    if (j.is_array()) {
+        json out = json::array();
+        for (const json& e : j) out.push_back(withValidText(e));
+        return out;
+    }
+    if (j.is_object()) {
+        json out = json::object();
+        for (auto it = j.begin(); it != j.end(); ++it) out[validUtf8(it.key())] = withValidText(it.value());
+        return out;
+    }
+    return j;
+}
+
+}  // namespace
+
+std::string dumpText(const json& dump) {
+    // nlohmann's serialiser throws on bytes that are not UTF-8: a stray byte in a level
+    // name, a path or a store key must not end the run. The replace handler is the
+    // fallback for anything the copy missed.
+    return withValidText(dump).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 bool ScriptRunner::load(const std::string& text, const std::string& sourceName) {
     source_ = sourceName;
+    const std::string label = "script " + truncateUtf8(sourceName, 200);
+    if (text.size() > kMaxScriptBytes) {
+        error_ = label + ": larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        return false;
+    }
+    if (nestingTooDeep(text)) {
+        error_ = label + ": nested deeper than " + std::to_string(kMaxScriptDepth) + " levels";
+        exitCode_ = 3;
+        return false;
+    }
     json parsed = json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_array()) {
-        error_ = "script " + sourceName + ": not a JSON array of steps";
+        error_ = label + ": not a JSON array of steps";
         return false;
     }
     for (size_t i = 0; i < parsed.size(); ++i) {
-        if (!parsed[i].is_object()) {
-            error_ = "script " + sourceName + ": step " + std::to_string(i + 1) + " is not an object";
+        std::string why = parsed[i].is_object() ? checkStep(parsed[i]) : "is not an object";
+        if (!why.empty()) {
+            error_ = label + ": step " + std::to_string(i + 1) + " " + describeStep(parsed[i]) + ": " + why;
+            exitCode_ = 3;
             return false;
         }
     }
     steps_ = std::move(parsed);
     index_ = 0;
+    exitCode_ = 0;
     finished_ = steps_.empty();
     return true;
 }
 
+std::string describeStep(const json& step) {
+    return truncateUtf8(dumpText(step), kMaxStepInMessage);
+}
+
 void ScriptRunner::fail(const std::string& message) {
-    error_ = "script " + source_ + ": step " + std::to_string(index_ + 1) + " " + steps_[index_].dump() +
-             ": " + message;
+    error_ = "script " + truncateUtf8(source_, 200) + ": step " + std::to_string(index_ + 1) + " " +
+             describeStep(steps_[index_]) + ": " + message;
     bp::logError("%s", error_.c_str());
     exitCode_ = 3;
     finished_ = true;
@@ -105,7 +348,14 @@ void ScriptRunner::beforeFrame() {
         ++index_;
     }
     while (!finished_ && index_ < steps_.size()) {
-        bool done = startStep(steps_[index_]);
+        bool done = true;
+        try {
+            done = startStep(steps_[index_]);
+        } catch (const json::exception& e) {
+            // The load-time checks should leave nothing for this; a step that still trips
+            // the JSON library ends the run like any other bad step instead of aborting.
+            fail(std::string("cannot be played: ") + e.what());
+        }
         if (finished_) return;
         if (!done) return;  // waits across frames
         ++index_;
@@ -310,8 +560,8 @@ bool ScriptRunner::startStep(const json& step) {
         return false;
     }
     if (step.contains("dump")) {
-        std::string label = step["dump"].is_string() ? step["dump"].get<std::string>() : step["dump"].dump();
-        out_ << buildDump(world_, host_, label).dump() << "\n";
+        const std::string& label = step["dump"].get_ref<const std::string&>();
+        out_ << dumpText(buildDump(world_, host_, label)) << "\n";
         out_.flush();
         return true;
     }

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "audio/GameClips.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
 #include "core/World.h"
+#include "game/sounds/GameClips.h"
 #include "prefs/PrefStore.h"
 
 namespace {

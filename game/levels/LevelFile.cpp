@@ -3,8 +3,15 @@
 // problem becomes a LevelError that names the field; the first problem wins.
 #include "game/levels/LevelFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -61,6 +68,74 @@ bool nestingTooDeep(std::string_view text) {
     }
     return false;
 }
+
+// The number a file's name gives it ("…/level_007.json" is 7), or -1 for any other name.
+int numberFromFileName(std::string_view file) {
+    const size_t slash = file.find_last_of('/');
+    std::string_view base = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    if (base.size() != 14 || base.substr(0, 6) != "level_" || base.substr(9) != ".json") return -1;
+    int n = 0;
+    for (char c : base.substr(6, 3)) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// nlohmann keeps the last of two equal keys without a word; a level file that says a
+// thing twice is refused instead, naming the object and the key.
+struct DuplicateKeyFinder {
+    struct Frame {
+        bool isObject = false;
+        std::vector<std::string> keys;
+        std::string key;   // the member being read, in an object
+        size_t index = 0;  // the next element, in an array
+    };
+    std::vector<Frame> stack;
+    std::string field, key;  // set once a duplicate is seen
+
+    // The path of the innermost container: each outer frame's member or element on the way in.
+    std::string path() const {
+        std::string p;
+        for (size_t i = 0; i + 1 < stack.size(); ++i) {
+            const Frame& f = stack[i];
+            p += (p.empty() ? "" : "/") + (f.isObject ? f.key : std::to_string(f.index - 1));
+        }
+        return p;
+    }
+    // A value (scalar, object or array) starts inside the innermost container.
+    void valueStarts() {
+        if (!stack.empty() && !stack.back().isObject) ++stack.back().index;
+    }
+    bool operator()(int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+            case Json::parse_event_t::array_start:
+                valueStarts();
+                stack.push_back({event == Json::parse_event_t::object_start, {}, {}, 0});
+                break;
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                if (!stack.empty()) stack.pop_back();
+                break;
+            case Json::parse_event_t::key: {
+                if (stack.empty()) break;
+                Frame& f = stack.back();
+                f.key = parsed.get<std::string>();
+                if (key.empty() && std::find(f.keys.begin(), f.keys.end(), f.key) != f.keys.end()) {
+                    key = f.key;
+                    field = path();
+                }
+                f.keys.push_back(f.key);
+                break;
+            }
+            case Json::parse_event_t::value:
+                valueStarts();
+                break;
+        }
+        return true;
+    }
+};
 
 std::string describe(const Json& j) {
     switch (j.type()) {
@@ -499,9 +574,22 @@ LevelParseResult parseLevel(std::string_view text, std::string_view fileName) {
         return result;
     }
     try {
-        Json root = Json::parse(text.begin(), text.end());
+        DuplicateKeyFinder dup;
+        Json root = Json::parse(text.begin(), text.end(), std::ref(dup));
+        if (!dup.key.empty()) {
+            reader.fail(Reader::join(dup.field, dup.key), "the key \"" + dup.key + "\" appears twice");
+            result.error = reader.error();
+            return result;
+        }
         LevelData data;
         if (reader.level(root, data)) {
+            const int named = numberFromFileName(fileName);
+            if (named >= 0 && data.level != named) {
+                reader.fail("level", "level " + std::to_string(data.level) + " in the file of level " +
+                                         std::to_string(named) + " (the number must match the file name)");
+                result.error = reader.error();
+                return result;
+            }
             result.level = std::move(data);
             return result;
         }
@@ -523,23 +611,35 @@ LevelParseResult parseLevel(std::string_view text, std::string_view fileName) {
 }
 
 LevelParseResult readLevelFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        LevelParseResult r;
+    LevelParseResult r;
+    // Non-blocking, so a FIFO cannot hold the open; anything but a regular file is refused
+    // before a byte is read (a FIFO would hang the read, a device never ends).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         r.error = {path, "", "cannot open the file (missing or unreadable)"};
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        r.error = {path, "", "not a regular file"};
         return r;
     }
     std::string text;
     char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        text.append(buf, static_cast<size_t>(in.gcount()));
+    for (;;) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            r.error = {path, "", std::string("read error: ") + std::strerror(errno)};
+            return r;
+        }
+        if (got == 0) break;
+        text.append(buf, static_cast<size_t>(got));
         if (text.size() > kMaxLevelFileBytes) break;
     }
-    if (in.bad()) {
-        LevelParseResult r;
-        r.error = {path, "", "read error"};
-        return r;
-    }
+    ::close(fd);
     return parseLevel(text, path);
 }
 

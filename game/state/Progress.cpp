@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/Log.h"
-#include "game/frontend/Splash.h"
 #include "game/state/SaveValues.h"
+#include "game/state/Splash.h"
 #include "prefs/PrefStore.h"
 
 namespace progress {

@@ -51,7 +51,9 @@ inline constexpr std::array<AdOpRule, 13> kAdOpRules{{
 const AdOpRule& adOpRule(AdOp op);
 
 // Reachable means carrier data (1) or local network (2).
-constexpr bool isReachable(int reachability) { return reachability == 1 || reachability == 2; }
+constexpr bool isReachable(int reachability) {
+    return reachability == 1 || reachability == 2;
+}
 
 // Whether the operation's steps run under this gate and reachability.
 bool adOpAllowed(AdOp op, bool gateClosed, int reachability);

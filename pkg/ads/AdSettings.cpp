@@ -26,7 +26,8 @@ void AdSettings::useServer(const std::string& base) {
     probePage = b.empty() ? "" : b + "/probe";
 }
 
-bool parseAdSettings(const std::string& text, const std::string& source, AdSettings& into, std::string& error) {
+bool parseAdSettings(const std::string& text, const std::string& source, AdSettings& into,
+                     std::string& error) {
     if (text.size() > 64 * 1024) {
         error = source + ": larger than 64 KiB";
         return false;
@@ -42,7 +43,8 @@ bool parseAdSettings(const std::string& text, const std::string& source, AdSetti
         if (it == obj.end()) return true;
         if (!it->is_string() || it->get<std::string>().size() > 512 ||
             (address && !isAddress(it->get<std::string>()))) {
-            error = source + ": " + ptr + "/" + key + (address ? " is not an http(s) address" : " is not a string");
+            error = source + ": " + ptr + "/" + key +
+                    (address ? " is not an http(s) address" : " is not a string");
             return false;
         }
         out = it->get<std::string>();
@@ -63,10 +65,11 @@ bool parseAdSettings(const std::string& text, const std::string& source, AdSetti
         if (!str(doc, "server", base, "", true)) return false;
         s.useServer(base);
     }
-    if (!str(doc, "adServer", s.adServer, "", true) || !str(doc, "alternateAdServer", s.alternateAdServer, "", true) ||
-        !str(doc, "remoteConfig", s.remoteConfig, "", true) || !str(doc, "probePage", s.probePage, "", true) ||
-        !str(doc, "caFile", s.caFile, "", false) || !ms("connectTimeoutMs", s.connectTimeoutMs) ||
-        !ms("totalTimeoutMs", s.totalTimeoutMs))
+    if (!str(doc, "adServer", s.adServer, "", true) ||
+        !str(doc, "alternateAdServer", s.alternateAdServer, "", true) ||
+        !str(doc, "remoteConfig", s.remoteConfig, "", true) ||
+        !str(doc, "probePage", s.probePage, "", true) || !str(doc, "caFile", s.caFile, "", false) ||
+        !ms("connectTimeoutMs", s.connectTimeoutMs) || !ms("totalTimeoutMs", s.totalTimeoutMs))
         return false;
     if (auto it = doc.find("primary"); it != doc.end()) {
         if (!it->is_object()) {
@@ -76,7 +79,8 @@ bool parseAdSettings(const std::string& text, const std::string& source, AdSetti
         AdIdentifiers& i = s.ids;
         const std::string p = "/primary";
         if (!str(*it, "bannerId", i.bannerId, p, false) || !str(*it, "rectId", i.rectId, p, false) ||
-            !str(*it, "intersitialId", i.intersitialId, p, false) || !str(*it, "rewardedId", i.rewardedId, p, false) ||
+            !str(*it, "intersitialId", i.intersitialId, p, false) ||
+            !str(*it, "rewardedId", i.rewardedId, p, false) ||
             !str(*it, "bannerIdAlternative", i.bannerIdAlternative, p, false) ||
             !str(*it, "rectIdAlternative", i.rectIdAlternative, p, false) ||
             !str(*it, "testBannerUnit", i.testBannerUnit, p, false) ||

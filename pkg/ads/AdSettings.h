@@ -38,6 +38,7 @@ struct AdSettings {
 // Reads a settings file (the format is in docs/ads.md) over `into`; false with `error`
 // naming the file and the field when it is not valid (then `into` is unchanged).
 bool loadAdSettings(const std::string& path, AdSettings& into, std::string& error);
-bool parseAdSettings(const std::string& text, const std::string& source, AdSettings& into, std::string& error);
+bool parseAdSettings(const std::string& text, const std::string& source, AdSettings& into,
+                     std::string& error);
 
 }  // namespace TarvoPkg

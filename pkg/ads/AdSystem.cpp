@@ -7,8 +7,8 @@ namespace TarvoPkg {
 namespace {
 
 bool onThisMachine(const std::string& url) {
-    for (const char* p : {"http://127.", "https://127.", "http://localhost", "https://localhost", "http://[::1]",
-                          "https://[::1]"}) {
+    for (const char* p : {"http://127.", "https://127.", "http://localhost", "https://localhost",
+                          "http://[::1]", "https://[::1]"}) {
         if (url.rfind(p, 0) == 0) return true;
     }
     return false;
@@ -37,8 +37,8 @@ AdSystem::AdSystem(bp::World& world, AdSettings settings, AdSystemParts parts)
     platform_.primary = std::make_shared<bp::ads::PrimaryAdNetwork>(primaryLink_);
     platform_.video = std::make_shared<bp::ads::VideoAdNetwork>(videoLink_);
     platform_.remoteConfig = std::make_shared<bp::ads::RemoteConfig>(
-        http_.get(), bp::ads::RemoteConfigSettings{settings.remoteConfig, settings.caFile, settings.connectTimeoutMs,
-                                                   settings.totalTimeoutMs});
+        http_.get(), bp::ads::RemoteConfigSettings{settings.remoteConfig, settings.caFile,
+                                                   settings.connectTimeoutMs, settings.totalTimeoutMs});
     platform_.stage = &stage_;
     platform_.reachability = reachability_.get();
     platform_.device = device_.get();

@@ -18,9 +18,10 @@ void probePage(AdPlatform* platform, const std::string& url, size_t length, bp::
     req.totalTimeoutMs = platform->settings.totalTimeoutMs;
     req.maxBodyBytes = length;
     req.stopAtLimit = true;
-    platform->http->send(std::move(req), [q = &mainThread, length, done = std::move(done)](bp::HttpResponse r) {
-        q->post([text = bp::probeText(r, length), done] { done(text); });
-    });
+    platform->http->send(std::move(req),
+                         [q = &mainThread, length, done = std::move(done)](bp::HttpResponse r) {
+                             q->post([text = bp::probeText(r, length), done] { done(text); });
+                         });
 }
 
 }  // namespace TarvoPkg

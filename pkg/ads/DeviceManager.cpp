@@ -13,7 +13,8 @@ void DeviceManager::Awake() {
     OpenGoogle();
     auto* p = world().service<AdPlatform>();
     const std::string name = p && p->device ? p->device->deviceName() : std::string();
-    notListed_ = std::none_of(deviceList.begin(), deviceList.end(), [&](const std::string& d) { return d == name; });
+    notListed_ =
+        std::none_of(deviceList.begin(), deviceList.end(), [&](const std::string& d) { return d == name; });
 }
 
 bool DeviceManager::OpenGoogle() {
@@ -32,6 +33,8 @@ void DeviceManager::GetHtmlFromUri(const std::string& resource, std::function<vo
     probePage(world().service<AdPlatform>(), resource, kProbeLength, world().mainThread(), std::move(done));
 }
 
-bp::Routine DeviceManager::StopInternetCheckProcess() { co_await bp::WaitForSecondsRealtime{3.f}; }
+bp::Routine DeviceManager::StopInternetCheckProcess() {
+    co_await bp::WaitForSecondsRealtime{3.f};
+}
 
 }  // namespace TarvoPkg

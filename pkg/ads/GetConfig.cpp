@@ -23,7 +23,8 @@ void GetConfig::Start() {
 
 void GetConfig::OnDestroy() {
     if (!registered_) return;
-    if (auto* p = world().service<AdPlatform>(); p && p->remoteConfig) p->remoteConfig->FetchCompleted.removeOwner(this);
+    if (auto* p = world().service<AdPlatform>(); p && p->remoteConfig)
+        p->remoteConfig->FetchCompleted.removeOwner(this);
 }
 
 void GetConfig::SetValues() {

@@ -11,7 +11,9 @@ namespace TarvoPkg {
 using bp::ads::AdPosition;
 using bp::ads::AdSize;
 
-const AdPlatform* GoogleAdMobController::platform() const { return world().service<AdPlatform>(); }
+const AdPlatform* GoogleAdMobController::platform() const {
+    return world().service<AdPlatform>();
+}
 
 bp::ads::PrimaryAdNetwork* GoogleAdMobController::network() const {
     const AdPlatform* p = platform();
@@ -67,11 +69,14 @@ void GoogleAdMobController::forwardCommon(bp::ads::AdObject& ad) {
     auto later = [self, q](SceneEvent which, const char* name) {
         return [self, q, which, name] {
             q->post([self, which, name] {
-                if (auto* c = self.get()) bp::invokeAll(c->*which, std::string("GoogleAdMobController.") + name);
+                if (auto* c = self.get())
+                    bp::invokeAll(c->*which, std::string("GoogleAdMobController.") + name);
             });
         };
     };
-    ad.OnAdFailedToLoad.add(this, "failed", [f = later(&GoogleAdMobController::OnAdFailedToLoadEvent, "OnAdFailedToLoadEvent")](std::string) { f(); });
+    ad.OnAdFailedToLoad.add(this, "failed",
+                            [f = later(&GoogleAdMobController::OnAdFailedToLoadEvent,
+                                       "OnAdFailedToLoadEvent")](std::string) { f(); });
     ad.OnAdOpening.add(this, "opening", later(&GoogleAdMobController::OnAdOpeningEvent, "OnAdOpeningEvent"));
     ad.OnAdClosed.add(this, "closed", later(&GoogleAdMobController::OnAdClosedEvent, "OnAdClosedEvent"));
 }
@@ -82,17 +87,20 @@ void GoogleAdMobController::forwardBanner(bp::ads::BannerView& view, bool rect) 
     auto later = [self, q](SceneEvent which, const char* name) {
         return [self, q, which, name] {
             q->post([self, which, name] {
-                if (auto* c = self.get()) bp::invokeAll(c->*which, std::string("GoogleAdMobController.") + name);
+                if (auto* c = self.get())
+                    bp::invokeAll(c->*which, std::string("GoogleAdMobController.") + name);
             });
         };
     };
-    view.OnAdLoaded.add(this, "loaded", [rect, f = later(&GoogleAdMobController::OnAdLoadedEvent, "OnAdLoadedEvent")] {
-        (rect ? MyAdsManager::isAdmobRectLoad : MyAdsManager::isAdmobBannerLoad).raise();
-        f();
-    });
+    view.OnAdLoaded.add(this, "loaded",
+                        [rect, f = later(&GoogleAdMobController::OnAdLoadedEvent, "OnAdLoadedEvent")] {
+                            (rect ? MyAdsManager::isAdmobRectLoad : MyAdsManager::isAdmobBannerLoad).raise();
+                            f();
+                        });
     forwardCommon(view);
-    view.OnAdLeavingApplication.add(this, "leaving",
-                                    later(&GoogleAdMobController::OnAdLeavingApplicationEvent, "OnAdLeavingApplicationEvent"));
+    view.OnAdLeavingApplication.add(
+        this, "leaving",
+        later(&GoogleAdMobController::OnAdLeavingApplicationEvent, "OnAdLeavingApplicationEvent"));
 }
 
 void GoogleAdMobController::RequestBannerAd(const std::string& bannerPosition, const std::string& adType) {
@@ -141,14 +149,16 @@ void GoogleAdMobController::RequestAndLoadInterstitialAd() {
     auto* net = network();
     if (!net) return;
     if (interstitialAd) interstitialAd->Destroy();
-    const std::string unit = intersitialId.empty() ? platform()->settings.ids.testInterstitialUnit : intersitialId;
+    const std::string unit =
+        intersitialId.empty() ? platform()->settings.ids.testInterstitialUnit : intersitialId;
     interstitialAd = net->CreateInterstitialAd(unit);
     bp::ads::InterstitialAd& ad = *interstitialAd;
     bp::Ref<GoogleAdMobController> self(this);
     bp::MainThreadQueue* q = &world().mainThread();
     ad.OnAdLoaded.add(this, "loaded", [self, q] {
         q->post([self] {
-            if (auto* c = self.get()) bp::invokeAll(c->OnAdLoadedEvent, "GoogleAdMobController.OnAdLoadedEvent");
+            if (auto* c = self.get())
+                bp::invokeAll(c->OnAdLoadedEvent, "GoogleAdMobController.OnAdLoadedEvent");
         });
         MyAdsManager::isAdmobInterstitialLoad.raise();
     });
@@ -156,7 +166,8 @@ void GoogleAdMobController::RequestAndLoadInterstitialAd() {
     ad.OnAdLeavingApplication.add(this, "leaving", [self, q] {
         q->post([self] {
             if (auto* c = self.get())
-                bp::invokeAll(c->OnAdLeavingApplicationEvent, "GoogleAdMobController.OnAdLeavingApplicationEvent");
+                bp::invokeAll(c->OnAdLeavingApplicationEvent,
+                              "GoogleAdMobController.OnAdLeavingApplicationEvent");
         });
     });
     ad.LoadAd(CreateAdRequest());
@@ -183,20 +194,22 @@ void GoogleAdMobController::RequestAndLoadRewardedAd() {
     auto later = [self, q](SceneEvent which, const char* name) {
         return [self, q, which, name] {
             q->post([self, which, name] {
-                if (auto* c = self.get()) bp::invokeAll(c->*which, std::string("GoogleAdMobController.") + name);
+                if (auto* c = self.get())
+                    bp::invokeAll(c->*which, std::string("GoogleAdMobController.") + name);
             });
         };
     };
-    ad.OnAdLoaded.add(this, "loaded", [f = later(&GoogleAdMobController::OnAdLoadedEvent, "OnAdLoadedEvent")] {
-        f();
-        MyAdsManager::isAdmobRewardedLoad.raise();
-    });
+    ad.OnAdLoaded.add(this, "loaded",
+                      [f = later(&GoogleAdMobController::OnAdLoadedEvent, "OnAdLoadedEvent")] {
+                          f();
+                          MyAdsManager::isAdmobRewardedLoad.raise();
+                      });
     forwardCommon(ad);
     ad.OnAdFailedToShow.add(this, "failedToShow",
                             later(&GoogleAdMobController::OnAdFailedToShowEvent, "OnAdFailedToShowEvent"));
     ad.OnUserEarnedReward.add(this, "reward",
-                              [f = later(&GoogleAdMobController::OnUserEarnedRewardEvent, "OnUserEarnedRewardEvent")](
-                                  bp::ads::Reward) {
+                              [f = later(&GoogleAdMobController::OnUserEarnedRewardEvent,
+                                         "OnUserEarnedRewardEvent")](bp::ads::Reward) {
                                   f();
                                   MyAdsManager::isAdmobRewardedEarned.raise();
                               });
@@ -207,6 +220,8 @@ void GoogleAdMobController::ShowAdmobRewardedAd() {
     if (rewardedAd) rewardedAd->Show();
 }
 
-bool GoogleAdMobController::IsAdmobRewardedReady() const { return rewardedAd != nullptr; }
+bool GoogleAdMobController::IsAdmobRewardedReady() const {
+    return rewardedAd != nullptr;
+}
 
 }  // namespace TarvoPkg

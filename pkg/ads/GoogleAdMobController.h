@@ -25,9 +25,12 @@ class GoogleAdMobController : public bp::Component {
     BP_OPS(GoogleAdMobController, BP_OP(GoogleAdMobController, ShowAdmobBanner),
            BP_OP(GoogleAdMobController, HideAdmobBanner), BP_OP(GoogleAdMobController, DestroyAdmobBanner),
            BP_OP(GoogleAdMobController, ShowAdmobRect), BP_OP(GoogleAdMobController, HideAdmobRect),
-           BP_OP(GoogleAdMobController, DestroyAdmobRect), BP_OP(GoogleAdMobController, RequestAndLoadInterstitialAd),
-           BP_OP(GoogleAdMobController, ShowInterstitialAd), BP_OP(GoogleAdMobController, DestroyInterstitialAd),
-           BP_OP(GoogleAdMobController, RequestAndLoadRewardedAd), BP_OP(GoogleAdMobController, ShowAdmobRewardedAd))
+           BP_OP(GoogleAdMobController, DestroyAdmobRect),
+           BP_OP(GoogleAdMobController, RequestAndLoadInterstitialAd),
+           BP_OP(GoogleAdMobController, ShowInterstitialAd),
+           BP_OP(GoogleAdMobController, DestroyInterstitialAd),
+           BP_OP(GoogleAdMobController, RequestAndLoadRewardedAd),
+           BP_OP(GoogleAdMobController, ShowAdmobRewardedAd))
   public:
     // The last controller created; the manager reads it before its first frame.
     static inline bp::Ref<GoogleAdMobController> Instance;
@@ -40,8 +43,8 @@ class GoogleAdMobController : public bp::Component {
     std::string bannerId, rectId, intersitialId, rewardedId, bannerIdAlternative, rectIdAlternative;
 
     // Scene events, raised on the main thread.
-    std::vector<bp::UiBinding> OnAdLoadedEvent, OnAdFailedToLoadEvent, OnAdOpeningEvent, OnAdFailedToShowEvent,
-        OnUserEarnedRewardEvent, OnAdClosedEvent, OnAdLeavingApplicationEvent;
+    std::vector<bp::UiBinding> OnAdLoadedEvent, OnAdFailedToLoadEvent, OnAdOpeningEvent,
+        OnAdFailedToShowEvent, OnUserEarnedRewardEvent, OnAdClosedEvent, OnAdLeavingApplicationEvent;
 
     void Awake() override;
 

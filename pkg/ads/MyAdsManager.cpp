@@ -23,7 +23,8 @@ struct Registration {
 const Registration kRegistrations[] = {
     {&MyAdsManager::isAdmobBannerLoad, "IsAdmobBannerLoaded", &MyAdsManager::IsAdmobBannerLoaded},
     {&MyAdsManager::isAdmobRectLoad, "IsAdmobRectLoaded", &MyAdsManager::IsAdmobRectLoaded},
-    {&MyAdsManager::isAdmobInterstitialLoad, "IsAdmobInterstitialLoaded", &MyAdsManager::IsAdmobInterstitialLoaded},
+    {&MyAdsManager::isAdmobInterstitialLoad, "IsAdmobInterstitialLoaded",
+     &MyAdsManager::IsAdmobInterstitialLoaded},
     {&MyAdsManager::isAdmobRewardedLoad, "IsAdmobRewardedLoaded", &MyAdsManager::IsAdmobRewardedLoaded},
     {&MyAdsManager::isAdmobRewardedEarned, "AdmobRewardedComplete", &MyAdsManager::AdmobRewardedComplete},
 };
@@ -125,10 +126,18 @@ void MyAdsManager::IsAdmobRectLoaded() {
         a->rectView->Show();
 }
 
-void MyAdsManager::IsAdmobInterstitialLoaded() { isAdmobInterstitialLoaded = true; }
-void MyAdsManager::IsAdmobRewardedLoaded() { isAdmobRewardedLoaded = true; }
-void MyAdsManager::AdmobRewardedComplete() { GiveRewardFunction("admob"); }
-void MyAdsManager::NimboRewardedComplete() { GiveRewardFunction("nimbo"); }
+void MyAdsManager::IsAdmobInterstitialLoaded() {
+    isAdmobInterstitialLoaded = true;
+}
+void MyAdsManager::IsAdmobRewardedLoaded() {
+    isAdmobRewardedLoaded = true;
+}
+void MyAdsManager::AdmobRewardedComplete() {
+    GiveRewardFunction("admob");
+}
+void MyAdsManager::NimboRewardedComplete() {
+    GiveRewardFunction("nimbo");
+}
 
 void MyAdsManager::GiveRewardFunction(const std::string& networkId) {
     // The level controller lives in the gameplay scene only; outside it a reward skips nothing.
@@ -160,7 +169,9 @@ void MyAdsManager::HideAdmobBanner() {
     if (auto* a = admobAds.get(); a && a->bannerView) a->bannerView->Hide();
 }
 
-void MyAdsManager::ShowAdmobRect() { ShowAdmobRect("bottomleft"); }
+void MyAdsManager::ShowAdmobRect() {
+    ShowAdmobRect("bottomleft");
+}
 
 void MyAdsManager::ShowAdmobRect(const std::string& rectPosition) {
     if (!allowed(AdOp::ShowAdmobRect)) return;
@@ -209,8 +220,12 @@ void MyAdsManager::ShowNimboRewardedVideo() {
     n->LoadNimboRewardedAd();
 }
 
-bool MyAdsManager::CheckIfAdmobInterstitialReady() { return IsInternetAvailable() && isAdmobInterstitialLoaded; }
-bool MyAdsManager::CheckIfAdmobRewardedReady() { return IsInternetAvailable() && isAdmobRewardedLoaded; }
+bool MyAdsManager::CheckIfAdmobInterstitialReady() {
+    return IsInternetAvailable() && isAdmobInterstitialLoaded;
+}
+bool MyAdsManager::CheckIfAdmobRewardedReady() {
+    return IsInternetAvailable() && isAdmobRewardedLoaded;
+}
 
 bool MyAdsManager::CheckIfNimboInterstitialReady() {
     if (!IsInternetAvailable()) return false;
@@ -228,9 +243,14 @@ void MyAdsManager::ShowInterstitialAdmobElseNimbo() {
     if (!allowed(AdOp::ShowInterstitialAdmobElseNimbo)) return;
     switch (chooseNetwork([&] { return CheckIfAdmobInterstitialReady(); },
                           [&] { return CheckIfNimboInterstitialReady(); })) {
-        case AdChoice::First: ShowAdmobInterstitial(); break;
-        case AdChoice::Second: ShowNimboInterstitial(); break;
-        case AdChoice::None: break;
+        case AdChoice::First:
+            ShowAdmobInterstitial();
+            break;
+        case AdChoice::Second:
+            ShowNimboInterstitial();
+            break;
+        case AdChoice::None:
+            break;
     }
 }
 
@@ -238,27 +258,44 @@ void MyAdsManager::ShowInterstitialNimboElseAdmob() {
     if (!allowed(AdOp::ShowInterstitialNimboElseAdmob)) return;
     switch (chooseNetwork([&] { return CheckIfNimboInterstitialReady(); },
                           [&] { return CheckIfAdmobInterstitialReady(); })) {
-        case AdChoice::First: ShowNimboInterstitial(); break;
-        case AdChoice::Second: ShowAdmobInterstitial(); break;
-        case AdChoice::None: break;
+        case AdChoice::First:
+            ShowNimboInterstitial();
+            break;
+        case AdChoice::Second:
+            ShowAdmobInterstitial();
+            break;
+        case AdChoice::None:
+            break;
     }
 }
 
 void MyAdsManager::ShowRewardedAdmobElseNimbo() {
     if (!allowed(AdOp::ShowRewardedAdmobElseNimbo)) return;
-    switch (chooseNetwork([&] { return CheckIfAdmobRewardedReady(); }, [&] { return CheckIfNimboRewardedReady(); })) {
-        case AdChoice::First: ShowAdmobRewardedVideo(); break;
-        case AdChoice::Second: ShowNimboRewardedVideo(); break;
-        case AdChoice::None: break;
+    switch (chooseNetwork([&] { return CheckIfAdmobRewardedReady(); },
+                          [&] { return CheckIfNimboRewardedReady(); })) {
+        case AdChoice::First:
+            ShowAdmobRewardedVideo();
+            break;
+        case AdChoice::Second:
+            ShowNimboRewardedVideo();
+            break;
+        case AdChoice::None:
+            break;
     }
 }
 
 void MyAdsManager::ShowRewardedNimboElseAdmob() {
     if (!allowed(AdOp::ShowRewardedNimboElseAdmob)) return;
-    switch (chooseNetwork([&] { return CheckIfNimboRewardedReady(); }, [&] { return CheckIfAdmobRewardedReady(); })) {
-        case AdChoice::First: ShowNimboRewardedVideo(); break;
-        case AdChoice::Second: ShowAdmobRewardedVideo(); break;
-        case AdChoice::None: break;
+    switch (chooseNetwork([&] { return CheckIfNimboRewardedReady(); },
+                          [&] { return CheckIfAdmobRewardedReady(); })) {
+        case AdChoice::First:
+            ShowNimboRewardedVideo();
+            break;
+        case AdChoice::Second:
+            ShowAdmobRewardedVideo();
+            break;
+        case AdChoice::None:
+            break;
     }
 }
 
@@ -272,7 +309,9 @@ void MyAdsManager::CloseAdGate() {
 
 // ---- review
 
-void MyAdsManager::InitOtherNetworks() { LoadReviewPanel(); }
+void MyAdsManager::InitOtherNetworks() {
+    LoadReviewPanel();
+}
 
 void MyAdsManager::LoadReviewPanel() {
     reviewManager = std::make_unique<ReviewManager>(world());

@@ -32,9 +32,11 @@ class MyAdsManager : public bp::Component {
            BP_OP(MyAdsManager, ShowAdmobRect), BP_OP(MyAdsManager, HideAdmobRect),
            BP_OP(MyAdsManager, ShowAdmobInterstitial), BP_OP(MyAdsManager, ShowAdmobRewardedVideo),
            BP_OP(MyAdsManager, ShowNimboInterstitial), BP_OP(MyAdsManager, ShowNimboRewardedVideo),
-           BP_OP(MyAdsManager, ShowInterstitialAdmobElseNimbo), BP_OP(MyAdsManager, ShowInterstitialNimboElseAdmob),
+           BP_OP(MyAdsManager, ShowInterstitialAdmobElseNimbo),
+           BP_OP(MyAdsManager, ShowInterstitialNimboElseAdmob),
            BP_OP(MyAdsManager, ShowRewardedAdmobElseNimbo), BP_OP(MyAdsManager, ShowRewardedNimboElseAdmob),
-           BP_OP(MyAdsManager, RateUs), BP_OP(MyAdsManager, SetAdCallbacks), BP_OP(MyAdsManager, InitOtherNetworks))
+           BP_OP(MyAdsManager, RateUs), BP_OP(MyAdsManager, SetAdCallbacks),
+           BP_OP(MyAdsManager, InitOtherNetworks))
   public:
     static inline bp::Ref<MyAdsManager> Instance;
     static inline bp::Notification<> isAdmobBannerLoad;

@@ -12,9 +12,13 @@ bp::ads::VideoAdNetwork* NimboAdController::network() const {
     return p ? p->video.get() : nullptr;
 }
 
-void NimboAdController::Awake() { Instance = this; }
+void NimboAdController::Awake() {
+    Instance = this;
+}
 
-void NimboAdController::OnEnable() { initialize(); }
+void NimboAdController::OnEnable() {
+    initialize();
+}
 
 void NimboAdController::initialize() {
     auto* net = network();
@@ -36,7 +40,9 @@ bool NimboAdController::IsNimboInterstitialReady() {
     return IsNimboAdsReady() && network()->IsReady(kInterstitialPlacement);
 }
 
-bool NimboAdController::IsNimboRewardedReady() { return IsNimboAdsReady() && network()->IsReady(kRewardedPlacement); }
+bool NimboAdController::IsNimboRewardedReady() {
+    return IsNimboAdsReady() && network()->IsReady(kRewardedPlacement);
+}
 
 void NimboAdController::LoadNimboInterstitial() {
     if (auto* net = network()) net->Load(kInterstitialPlacement);

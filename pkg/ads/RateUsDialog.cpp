@@ -20,7 +20,9 @@ bool RateUsDialog::answered() const {
     return prefs && prefs->getInt(kStarsKey, 0) > 0;
 }
 
-bool RateUsDialog::isOpen() const { return panel_ && panel_->activeSelf(); }
+bool RateUsDialog::isOpen() const {
+    return panel_ && panel_->activeSelf();
+}
 
 void RateUsDialog::build() {
     auto& canvasObj = world().createObject("RateUsCanvas", &gameObject());
@@ -32,14 +34,14 @@ void RateUsDialog::build() {
     shade.shadow = false;
     shade.raycastTarget = true;
     auto& card = bp::UiKit::panel(shade.gameObject(), "Card", {.size = {980, 560}});
-    bp::UiKit::label(card.gameObject(), "Title", {.position = {0, 170}, .size = {900, 90}}, "Enjoying Bus Parking?", 60,
-                     bp::UiColors::kInk);
+    bp::UiKit::label(card.gameObject(), "Title", {.position = {0, 170}, .size = {900, 90}},
+                     "Enjoying Bus Parking?", 60, bp::UiColors::kInk);
     bp::UiKit::label(card.gameObject(), "Body", {.position = {0, 80}, .size = {900, 70}},
                      "Tap a star to rate the game.", 40, bp::UiColors::kInk);
     for (int i = 1; i <= 5; ++i) {
         auto& star = bp::UiKit::iconButton(card.gameObject(), "Star" + std::to_string(i),
-                                           {.position = {float(i - 3) * 150.f, -40}, .size = {124, 124}}, "star",
-                                           bp::UiColors::kOrange);
+                                           {.position = {float(i - 3) * 150.f, -40}, .size = {124, 124}},
+                                           "star", bp::UiColors::kOrange);
         star.onClick.push_back({this, "Rate", bp::OpArg::ofInt(i)});
     }
     auto& later = bp::UiKit::button(card.gameObject(), "NotNow", {.position = {0, -190}, .size = {380, 110}},

@@ -14,7 +14,8 @@ namespace TarvoPkg {
 
 class RateUsDialog : public bp::Component {
     BP_COMPONENT(RateUsDialog)
-    BP_OPS(RateUsDialog, BP_OP(RateUsDialog, Open), BP_OP_INT(RateUsDialog, Rate), BP_OP(RateUsDialog, NotNow))
+    BP_OPS(RateUsDialog, BP_OP(RateUsDialog, Open), BP_OP_INT(RateUsDialog, Rate),
+           BP_OP(RateUsDialog, NotNow))
   public:
     static inline bp::Ref<RateUsDialog> Instance;
     static constexpr const char* kStarsKey = "RateUsStars";

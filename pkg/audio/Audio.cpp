@@ -1,6 +1,7 @@
 #include "pkg/audio/Audio.h"
 
-#include "audio/GameClips.h"
+#include <utility>
+
 #include "core/GameObject.h"
 #include "core/Log.h"
 #include "core/World.h"
@@ -34,10 +35,10 @@ void Audio::remapRefs(const bp::CloneMap& map) {
     map.apply(music);
 }
 
-void Audio::useClips(const bp::GameClips& clips) {
-    menuMusic = clips.menuMusic;
-    gameplayMusic = clips.gameplayMusic;
-    if (bp::AudioSource* source = clip.get()) source->clip = clips.click;
+void Audio::useClips(bp::AudioClipPtr menu, bp::AudioClipPtr gameplay, bp::AudioClipPtr click) {
+    menuMusic = std::move(menu);
+    gameplayMusic = std::move(gameplay);
+    if (bp::AudioSource* source = clip.get()) source->clip = std::move(click);
 }
 
 void Audio::Update() {

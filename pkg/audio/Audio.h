@@ -8,10 +8,6 @@
 #include "core/Component.h"
 #include "core/Handle.h"
 
-namespace bp {
-struct GameClips;
-}
-
 namespace TarvoPkg {
 
 class Audio : public bp::Component {
@@ -41,7 +37,7 @@ class Audio : public bp::Component {
     void remapRefs(const bp::CloneMap& map) override;
 
     // The two music loops, and the click on the `clip` source when it is set.
-    void useClips(const bp::GameClips& clips);
+    void useClips(bp::AudioClipPtr menu, bp::AudioClipPtr gameplay, bp::AudioClipPtr click);
 
     // Puts the music of the active scene on `music` and starts it.
     void SetMusic();

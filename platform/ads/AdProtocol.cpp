@@ -82,7 +82,8 @@ std::optional<AdReply> parseAdReply(std::string_view text, std::string& error) {
         !readText(*c, "headline", cr.headline, 120, error) || !readText(*c, "body", cr.body, 400, error) ||
         !readText(*c, "cta", cr.cta, 40, error) || !readText(*c, "image", cr.imageUrl, 256, error) ||
         !readColour(*c, "background", cr.background, error) || !readColour(*c, "accent", cr.accent, error) ||
-        !readSeconds(*c, "closeDelay", cr.closeDelay, error) || !readSeconds(*c, "duration", cr.duration, error))
+        !readSeconds(*c, "closeDelay", cr.closeDelay, error) ||
+        !readSeconds(*c, "duration", cr.duration, error))
         return std::nullopt;
     if (cr.id.empty()) {
         error = "/creative/id is missing";
@@ -139,7 +140,8 @@ std::string encodeQuery(const std::vector<std::pair<std::string, std::string>>& 
 
 bool joinServerPath(const std::string& serverUrl, std::string_view path, std::string& out) {
     // Only paths on our own server: no scheme, no host, no climbing out.
-    if (path.empty() || path[0] != '/' || path.starts_with("//") || path.find("..") != std::string_view::npos ||
+    if (path.empty() || path[0] != '/' || path.starts_with("//") ||
+        path.find("..") != std::string_view::npos ||
         path.find_first_of(" \\\r\n\t") != std::string_view::npos)
         return false;
     out = serverUrl + std::string(path);

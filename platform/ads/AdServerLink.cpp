@@ -30,30 +30,33 @@ void AdServerLink::get(const std::string& pathAndQuery, size_t maxBytes, HttpCli
 }
 
 void AdServerLink::fetchAd(const Params& params, AdDone done) {
-    get("/v1/ad?" + encodeQuery(params), kMaxAdReplyBytes, [self = shared_from_this(), done](HttpResponse res) {
-        if (!res.ok) return done(std::nullopt, res.error);
-        if (res.status == 204) return done(std::nullopt, "no fill");
-        if (res.status != 200) return done(std::nullopt, "HTTP status " + std::to_string(res.status));
-        std::string error;
-        auto reply = parseAdReply(res.body, error);
-        if (!reply) return done(std::nullopt, "bad reply: " + error);
-        if (!reply->fill) return done(std::nullopt, "no fill");
-        Creative c = std::move(reply->creative);
-        std::string url;
-        if (c.imageUrl.empty()) return done(std::move(c), {});
-        if (!joinServerPath(self->endpoint_.serverUrl, c.imageUrl, url))
-            return done(std::nullopt, "bad reply: /creative/image is not a path on the ad server");
-        HttpRequest img = self->request(url);
-        img.maxBodyBytes = kMaxCreativeImageBytes;
-        self->send(std::move(img), [c = std::move(c), done](HttpResponse pic) mutable {
-            if (!pic.ok || pic.status != 200)
-                return done(std::nullopt, "picture: " + (pic.ok ? "HTTP status " + std::to_string(pic.status) : pic.error));
-            std::string why;
-            c.image = decodeCreativeImage(pic.body, why);
-            if (!c.image) return done(std::nullopt, "picture: " + why);
-            done(std::move(c), {});
+    get("/v1/ad?" + encodeQuery(params), kMaxAdReplyBytes,
+        [self = shared_from_this(), done](HttpResponse res) {
+            if (!res.ok) return done(std::nullopt, res.error);
+            if (res.status == 204) return done(std::nullopt, "no fill");
+            if (res.status != 200) return done(std::nullopt, "HTTP status " + std::to_string(res.status));
+            std::string error;
+            auto reply = parseAdReply(res.body, error);
+            if (!reply) return done(std::nullopt, "bad reply: " + error);
+            if (!reply->fill) return done(std::nullopt, "no fill");
+            Creative c = std::move(reply->creative);
+            std::string url;
+            if (c.imageUrl.empty()) return done(std::move(c), {});
+            if (!joinServerPath(self->endpoint_.serverUrl, c.imageUrl, url))
+                return done(std::nullopt, "bad reply: /creative/image is not a path on the ad server");
+            HttpRequest img = self->request(url);
+            img.maxBodyBytes = kMaxCreativeImageBytes;
+            self->send(std::move(img), [c = std::move(c), done](HttpResponse pic) mutable {
+                if (!pic.ok || pic.status != 200)
+                    return done(
+                        std::nullopt,
+                        "picture: " + (pic.ok ? "HTTP status " + std::to_string(pic.status) : pic.error));
+                std::string why;
+                c.image = decodeCreativeImage(pic.body, why);
+                if (!c.image) return done(std::nullopt, "picture: " + why);
+                done(std::move(c), {});
+            });
         });
-    });
 }
 
 void AdServerLink::report(const std::string& creativeId, const char* event) {

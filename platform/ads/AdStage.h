@@ -21,7 +21,9 @@ enum class FullScreenEnd { Closed, Clicked, Finished, Failed };
 struct FullScreenAd {
     FullScreenKind kind = FullScreenKind::Interstitial;
     Creative creative;
-    bool rewarded() const { return kind == FullScreenKind::Rewarded || kind == FullScreenKind::RewardedVideo; }
+    bool rewarded() const {
+        return kind == FullScreenKind::Rewarded || kind == FullScreenKind::RewardedVideo;
+    }
     // Called once, on the main thread, when the presentation ends.
     std::function<void(FullScreenEnd)> onEnd;
 };

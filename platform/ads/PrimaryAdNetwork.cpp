@@ -6,9 +6,12 @@ namespace bp::ads {
 
 const char* adSizeName(AdSize s) {
     switch (s) {
-        case AdSize::Banner: return "banner";
-        case AdSize::SmartBanner: return "smartbanner";
-        case AdSize::MediumRectangle: return "rect";
+        case AdSize::Banner:
+            return "banner";
+        case AdSize::SmartBanner:
+            return "smartbanner";
+        case AdSize::MediumRectangle:
+            return "rect";
     }
     return "banner";
 }
@@ -49,7 +52,8 @@ void AdObject::LoadAd(const AdRequest& request) {
             self->loaded();
             self->OnAdLoaded.raise();
         } else {
-            logInfo("ads: %s %s failed to load: %s", self->format_.c_str(), self->unitId_.c_str(), error.c_str());
+            logInfo("ads: %s %s failed to load: %s", self->format_.c_str(), self->unitId_.c_str(),
+                    error.c_str());
             self->OnAdFailedToLoad.raise(error);
         }
     });
@@ -90,7 +94,8 @@ void AdObject::raise(std::function<void(AdObject&)> fn) {
 
 // ---- BannerView
 
-BannerView::BannerView(std::shared_ptr<AdServerLink> link, std::string unitId, AdSize size, AdPosition position)
+BannerView::BannerView(std::shared_ptr<AdServerLink> link, std::string unitId, AdSize size,
+                       AdPosition position)
     : AdObject(std::move(link), size == AdSize::MediumRectangle ? "rect" : "banner", std::move(unitId)),
       size_(size),
       position_(position) {}
@@ -160,7 +165,9 @@ void InterstitialAd::Show() {
                         InterstitialAd* self = keep.get();
                         if (how == FullScreenEnd::Clicked) {
                             self->link_->report(id, "click");
-                            self->raise([](AdObject& a) { static_cast<InterstitialAd&>(a).OnAdLeavingApplication.raise(); });
+                            self->raise([](AdObject& a) {
+                                static_cast<InterstitialAd&>(a).OnAdLeavingApplication.raise();
+                            });
                         }
                         self->raise([](AdObject& a) { a.OnAdClosed.raise(); });
                     }});
@@ -191,23 +198,28 @@ void RewardedAd::Show() {
     raise([](AdObject& a) { a.OnAdOpening.raise(); });
     // A newer request replaces the controller's reference; the reward must still arrive.
     auto keep = std::static_pointer_cast<RewardedAd>(shared_from_this());
-    stage->present({FullScreenKind::Rewarded, c, [keep, id = c.id](FullScreenEnd how) {
-                        RewardedAd* self = keep.get();
-                        switch (how) {
-                            case FullScreenEnd::Finished:
-                                self->link_->report(id, "complete");
-                                self->raise([](AdObject& a) {
-                                    static_cast<RewardedAd&>(a).OnUserEarnedReward.raise(Reward{"skiplevel", 1});
-                                });
-                                break;
-                            case FullScreenEnd::Failed:
-                                self->raise([](AdObject& a) { static_cast<RewardedAd&>(a).OnAdFailedToShow.raise(); });
-                                return;
-                            case FullScreenEnd::Clicked: self->link_->report(id, "click"); break;
-                            case FullScreenEnd::Closed: self->link_->report(id, "skip"); break;
-                        }
-                        self->raise([](AdObject& a) { a.OnAdClosed.raise(); });
-                    }});
+    stage->present(
+        {FullScreenKind::Rewarded, c, [keep, id = c.id](FullScreenEnd how) {
+             RewardedAd* self = keep.get();
+             switch (how) {
+                 case FullScreenEnd::Finished:
+                     self->link_->report(id, "complete");
+                     self->raise([](AdObject& a) {
+                         static_cast<RewardedAd&>(a).OnUserEarnedReward.raise(Reward{"skiplevel", 1});
+                     });
+                     break;
+                 case FullScreenEnd::Failed:
+                     self->raise([](AdObject& a) { static_cast<RewardedAd&>(a).OnAdFailedToShow.raise(); });
+                     return;
+                 case FullScreenEnd::Clicked:
+                     self->link_->report(id, "click");
+                     break;
+                 case FullScreenEnd::Closed:
+                     self->link_->report(id, "skip");
+                     break;
+             }
+             self->raise([](AdObject& a) { a.OnAdClosed.raise(); });
+         }});
 }
 
 // ---- PrimaryAdNetwork
@@ -239,7 +251,9 @@ void PrimaryAdNetwork::Initialize(std::function<void(bool)> onComplete) {
                [onComplete = std::move(onComplete)](HttpResponse r) { onComplete(r.ok && r.status == 200); });
 }
 
-void PrimaryAdNetwork::ExecuteInUpdate(std::function<void()> action) { link_->onMainThread(std::move(action)); }
+void PrimaryAdNetwork::ExecuteInUpdate(std::function<void()> action) {
+    link_->onMainThread(std::move(action));
+}
 
 namespace {
 AdServerLink::Params configParams(const RequestConfiguration& c) {
@@ -249,7 +263,8 @@ AdServerLink::Params configParams(const RequestConfiguration& c) {
 }
 }  // namespace
 
-std::shared_ptr<BannerView> PrimaryAdNetwork::CreateBannerView(std::string unitId, AdSize size, AdPosition position) {
+std::shared_ptr<BannerView> PrimaryAdNetwork::CreateBannerView(std::string unitId, AdSize size,
+                                                               AdPosition position) {
     auto v = std::make_shared<BannerView>(link_, std::move(unitId), size, position);
     v->setBaseParams(configParams(requestConfiguration()));
     if (link_->stage()) link_->stage()->addBanner(v);

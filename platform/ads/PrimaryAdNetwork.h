@@ -17,7 +17,15 @@
 namespace bp::ads {
 
 // The network's anchor positions, numbered as the network numbers them.
-enum class AdPosition { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+enum class AdPosition {
+    Top = 0,
+    Bottom = 1,
+    TopLeft = 2,
+    TopRight = 3,
+    BottomLeft = 4,
+    BottomRight = 5,
+    Center = 6
+};
 enum class AdSize { Banner, SmartBanner, MediumRectangle };
 const char* adSizeName(AdSize s);
 

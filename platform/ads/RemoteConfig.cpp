@@ -74,7 +74,9 @@ void RemoteConfig::complete(const HttpResponse& r) {
         entries_ = std::move(*entries);
         out.ok = true;
     }
-    if (!out.ok) logWarn("remote config: %s: %s; keeping the previous configuration", settings_.url.c_str(), out.error.c_str());
+    if (!out.ok)
+        logWarn("remote config: %s: %s; keeping the previous configuration", settings_.url.c_str(),
+                out.error.c_str());
     FetchCompleted.raise(out);
 }
 

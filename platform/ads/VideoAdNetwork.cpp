@@ -18,7 +18,9 @@ void VideoAdNetwork::Initialize(const std::string& gameId, bool testMode) {
         initializing_ = true;
     }
     std::weak_ptr<VideoAdNetwork> weak = weak_from_this();
-    const std::string query = "/v1/init?" + encodeQuery({{"network", "alternate"}, {"game", gameId}, {"test", testMode ? "1" : "0"}});
+    const std::string query =
+        "/v1/init?" +
+        encodeQuery({{"network", "alternate"}, {"game", gameId}, {"test", testMode ? "1" : "0"}});
     link_->get(query, 4096, [weak](HttpResponse r) {
         auto self = weak.lock();
         if (!self) return;
@@ -29,7 +31,8 @@ void VideoAdNetwork::Initialize(const std::string& gameId, bool testMode) {
             auto it = doc.is_object() ? doc.find("placements") : doc.end();
             if (it != doc.end() && it->is_array() && it->size() <= 16) {
                 for (const auto& p : *it) {
-                    if (p.is_string() && p.get<std::string>().size() <= 32) placements.push_back(p.get<std::string>());
+                    if (p.is_string() && p.get<std::string>().size() <= 32)
+                        placements.push_back(p.get<std::string>());
                 }
             } else {
                 ok = false;
@@ -83,24 +86,27 @@ void VideoAdNetwork::Load(const std::string& placement) {
         test = testMode_;
     }
     std::weak_ptr<VideoAdNetwork> weak = weak_from_this();
-    link_->fetchAd({{"network", "alternate"}, {"placement", placement}, {"game", game}, {"test", test ? "1" : "0"}},
-                   [weak, placement, gen](std::optional<Creative> c, const std::string& error) {
-                       auto self = weak.lock();
-                       if (!self) return;
-                       std::lock_guard lock(self->mutex_);
-                       Slot& s = self->slots_[placement];
-                       if (s.generation != gen) return;
-                       s.loading = false;
-                       if (c) {
-                           s.loaded = true;
-                           s.creative = std::move(*c);
-                       } else {
-                           logInfo("ads: video placement %s did not load: %s", placement.c_str(), error.c_str());
-                       }
-                   });
+    link_->fetchAd(
+        {{"network", "alternate"}, {"placement", placement}, {"game", game}, {"test", test ? "1" : "0"}},
+        [weak, placement, gen](std::optional<Creative> c, const std::string& error) {
+            auto self = weak.lock();
+            if (!self) return;
+            std::lock_guard lock(self->mutex_);
+            Slot& s = self->slots_[placement];
+            if (s.generation != gen) return;
+            s.loading = false;
+            if (c) {
+                s.loaded = true;
+                s.creative = std::move(*c);
+            } else {
+                logInfo("ads: video placement %s did not load: %s", placement.c_str(), error.c_str());
+            }
+        });
 }
 
-void VideoAdNetwork::Show(const std::string& placement) { Show(placement, {}); }
+void VideoAdNetwork::Show(const std::string& placement) {
+    Show(placement, {});
+}
 
 void VideoAdNetwork::Show(const std::string& placement, ShowOptions options) {
     AdStage* stage = link_->stage();
@@ -131,7 +137,9 @@ void VideoAdNetwork::Show(const std::string& placement, ShowOptions options) {
                                 link->report(id, "complete");
                                 deliver(ShowResult::Finished);
                                 break;
-                            case FullScreenEnd::Failed: deliver(ShowResult::Failed); break;
+                            case FullScreenEnd::Failed:
+                                deliver(ShowResult::Failed);
+                                break;
                             case FullScreenEnd::Clicked:
                                 link->report(id, "click");
                                 deliver(ShowResult::Skipped);

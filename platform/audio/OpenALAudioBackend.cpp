@@ -7,9 +7,13 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -149,7 +153,34 @@ void OpenALAudioBackend::makeCurrent() const {
     }
 }
 
+namespace {
+
+// ALSA prints its own complaints (nine lines when there is no sound card) straight to
+// the terminal; they belong in our log, at debug level.
+void alsaToLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    if (err != 0)
+        logDebug("ALSA: %s:%d (%s) %s: %s", file ? file : "?", line, function ? function : "?", text,
+                 snd_strerror(err));
+    else
+        logDebug("ALSA: %s:%d (%s) %s", file ? file : "?", line, function ? function : "?", text);
+}
+
+void quietenSoundLibraries() {
+    // OpenAL Soft loads the same libasound, so the handler set here is the one it uses.
+    snd_lib_error_set_handler(alsaToLog);
+    // OpenAL Soft's own error lines: off unless the player asked for them.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+}
+
+}  // namespace
+
 std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::openDevice(int voices) {
+    quietenSoundLibraries();
     auto impl = std::make_unique<Impl>();
     impl->device = alcOpenDevice(nullptr);
     if (!impl->device) {

@@ -12,9 +12,12 @@ Log& Log::get() {
 void Log::write(LogLevel level, std::string_view text) {
     std::lock_guard lock(mutex_);
     if (!enabled_) return;
-    const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+    const char* prefix = level == LogLevel::Error     ? "error: "
+                         : level == LogLevel::Warning ? "warning: "
+                         : level == LogLevel::Debug   ? "debug: "
+                                                      : "";
     std::string line = std::string(prefix) + std::string(text);
-    if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
+    if (echo_ && level != LogLevel::Debug) std::fprintf(stderr, "%s\n", line.c_str());
     if (file_) {
         std::fprintf(file_, "%s\n", line.c_str());
         std::fflush(file_);
@@ -86,6 +89,13 @@ void logError(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     vwrite(LogLevel::Error, fmt, ap);
+    va_end(ap);
+}
+
+void logDebug(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vwrite(LogLevel::Debug, fmt, ap);
     va_end(ap);
 }
 

@@ -13,7 +13,8 @@
 
 namespace bp {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug lines (other libraries' chatter) go to the log file and the dump, never to the terminal.
+enum class LogLevel { Info, Warning, Error, Debug };
 
 class Log {
   public:
@@ -23,6 +24,7 @@ class Log {
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void warn(std::string_view text) { write(LogLevel::Warning, text); }
     void error(std::string_view text) { write(LogLevel::Error, text); }
+    void debug(std::string_view text) { write(LogLevel::Debug, text); }
 
     // Off means nothing is printed, buffered or passed to listeners.
     void setEnabled(bool on);
@@ -53,5 +55,6 @@ class Log {
 void logInfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logWarn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void logDebug(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace bp

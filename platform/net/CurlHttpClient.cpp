@@ -187,7 +187,9 @@ class CurlHttpClient final : public HttpClient {
 
 }  // namespace
 
-std::unique_ptr<HttpClient> createCurlHttpClient() { return std::make_unique<CurlHttpClient>(); }
+std::unique_ptr<HttpClient> createCurlHttpClient() {
+    return std::make_unique<CurlHttpClient>();
+}
 
 std::string probeText(const HttpResponse& response, size_t n) {
     if (!response.ok || response.status < 200 || response.status > 298) return {};

@@ -56,8 +56,8 @@ struct HttpServer::Impl {
         res.status = out.status;
         if (out.mode == HttpServerResponse::Mode::Drop) {
             // Headers promise a body that never comes; the connection closes.
-            res.set_content_provider(
-                64, out.contentType, [](size_t, size_t, httplib::DataSink&) { return false; });
+            res.set_content_provider(64, out.contentType,
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
         res.set_content(out.body, out.contentType);
@@ -65,11 +65,14 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer() : impl_(std::make_unique<Impl>()) {}
-HttpServer::~HttpServer() { stop(); }
+HttpServer::~HttpServer() {
+    stop();
+}
 
 void HttpServer::route(const std::string& method, const std::string& path, Handler handler) {
     const bool prefix = !path.empty() && path.back() == '*';
-    impl_->routes.push_back({method, prefix ? path.substr(0, path.size() - 1) : path, prefix, std::move(handler)});
+    impl_->routes.push_back(
+        {method, prefix ? path.substr(0, path.size() - 1) : path, prefix, std::move(handler)});
 }
 
 bool HttpServer::start(const std::string& host, int port, const Tls* tls, std::string& why) {
@@ -112,7 +115,8 @@ bool HttpServer::start(const std::string& host, int port, const Tls* tls, std::s
     httplib::Server* raw = impl_->server.get();
     impl_->thread = std::thread([raw] { raw->listen_after_bind(); });
     // stop() only reaches a server that is already listening.
-    for (int i = 0; i < 2000 && !raw->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && !raw->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

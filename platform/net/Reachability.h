@@ -15,9 +15,9 @@ class NetworkReachability {
 };
 
 // A fixed answer: tests, and players who start the game with networking off.
-class FixedReachability final : public NetworkReachability {
+class ScriptedReachability final : public NetworkReachability {
   public:
-    explicit FixedReachability(int value = 2) : value_(value) {}
+    explicit ScriptedReachability(int value = 2) : value_(value) {}
     int reachability() override { return value_.load(); }
     void set(int value) { value_.store(value); }
 

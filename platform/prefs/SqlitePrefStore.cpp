@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -226,15 +228,48 @@ struct Inspection {
     std::unique_ptr<PrefTable> table;
 };
 
+// "file:" URI for a path, so query parameters can be added.
+std::string fileUri(const fs::path& file, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?" + query;
+}
+
+enum class Access { ReadWrite, ReadOnly };
+
 // Opens an existing file and proves it is one of ours, loading its rows on the way.
-Inspection inspect(const fs::path& file) {
+// Read-only, nothing is written at all (not even the journal mode).
+Inspection inspect(const fs::path& file, Access access = Access::ReadWrite) {
     Inspection out;
     if (auto v = checkHeader(file)) {
         out.verdict = std::move(*v);
         return out;
     }
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc;
+    if (access == Access::ReadWrite) {
+        rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    } else {
+        // A WAL file needs its shared-memory file, which an unwritable directory cannot
+        // give; immutable then reads the main file as it stands.
+        rc = sqlite3_open_v2(fileUri(file, "mode=ro").c_str(), &raw,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        std::string probe;
+        if (rc == SQLITE_OK && execFirstText(raw, "SELECT count(*) FROM sqlite_schema", probe) != SQLITE_OK) {
+            sqlite3_close_v2(raw);
+            raw = nullptr;
+            rc = sqlite3_open_v2(fileUri(file, "mode=ro&immutable=1").c_str(), &raw,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        }
+    }
     out.db.reset(raw);
     if (rc != SQLITE_OK) {
         out.verdict = fromSqlite(raw, rc, "open");
@@ -243,7 +278,7 @@ Inspection inspect(const fs::path& file) {
     sqlite3* db = raw;
     sqlite3_extended_result_codes(db, 1);
     // SQLite quietly falls back to read-only; every commit would then fail.
-    if (sqlite3_db_readonly(db, "main") == 1) {
+    if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1) {
         out.verdict = {Verdict::Kind::Error, "the file is read-only"};
         return out;
     }
@@ -329,13 +364,15 @@ Inspection inspect(const fs::path& file) {
         }
     }
 
-    if ((rc = execFirstText(db, "PRAGMA journal_mode=WAL", text)) != SQLITE_OK) {
-        out.verdict = fromSqlite(db, rc, "switching to WAL");
-        return out;
-    }
-    if (text != "wal") {
-        out.verdict = {Verdict::Kind::Error, "cannot use WAL mode (journal mode is " + text + ")"};
-        return out;
+    if (access == Access::ReadWrite) {
+        if ((rc = execFirstText(db, "PRAGMA journal_mode=WAL", text)) != SQLITE_OK) {
+            out.verdict = fromSqlite(db, rc, "switching to WAL");
+            return out;
+        }
+        if (text != "wal") {
+            out.verdict = {Verdict::Kind::Error, "cannot use WAL mode (journal mode is " + text + ")"};
+            return out;
+        }
     }
 
     out.table = std::make_unique<PrefTable>();
@@ -394,7 +431,30 @@ Inspection inspect(const fs::path& file) {
 
 SqlitePrefStore::OpenResult SqlitePrefStore::open(const fs::path& file) {
     OpenResult result;
+    FileLock* heldLock = nullptr;  // set once the lock is taken
     auto fail = [&](std::string why) {
+        // A store that cannot be written may still be read: the player keeps the progress
+        // on screen, and is told that this run's changes will not be saved.
+        std::error_code ec;
+        if (result.movedAside.empty() && fs::is_regular_file(file, ec)) {
+            Inspection ro = inspect(file, Access::ReadOnly);
+            if (ro.verdict.kind == Verdict::Kind::Usable) {
+                logError(
+                    "prefs: %s cannot be written (%s); loaded it read-only: changes made in this run will "
+                    "not be saved",
+                    file.c_str(), why.c_str());
+                // Still one copy at a time where the lock could be had.
+                FileLock lock =
+                    heldLock ? std::move(*heldLock) : FileLock::tryLock(withSuffix(file, ".lock"));
+                result.store.reset(new SqlitePrefStore(file, std::move(lock), ro.db.release()));
+                result.store->table_ = std::move(*ro.table);
+                result.store->readOnly_ = true;
+                result.status = OpenResult::Status::Ok;
+                result.message = "the preference store " + file.string() + " is read-only (" + why +
+                                 "): changes will not be saved";
+                return std::move(result);
+            }
+        }
         result.status = OpenResult::Status::Failed;
         result.message = "cannot open the preference store " + file.string() + ": " + why;
         logError("prefs: %s", result.message.c_str());
@@ -412,6 +472,7 @@ SqlitePrefStore::OpenResult SqlitePrefStore::open(const fs::path& file) {
         return result;
     }
     if (lock.status() == FileLock::Status::Failed) return fail(lock.error());
+    heldLock = &lock;
 
     Inspection found;
     if (fs::exists(file, ec)) {
@@ -469,7 +530,7 @@ SqlitePrefStore::SqlitePrefStore(fs::path file, FileLock lock, sqlite3* db)
     : file_(std::move(file)), lock_(std::move(lock)), db_(db) {}
 
 SqlitePrefStore::~SqlitePrefStore() {
-    if (table_.changedCount() > 0)
+    if (table_.changedCount() > 0 && !readOnly_)
         logWarn("prefs: %s closed with %zu uncommitted change(s); they are dropped", file_.c_str(),
                 table_.changedCount());
     stmts_.reset();
@@ -485,7 +546,8 @@ int runOnce(sqlite3_stmt* s) {
 }  // namespace
 
 void SqlitePrefStore::commitFrame() {
-    if (table_.changedCount() == 0) return;
+    // Read-only: the changes live in memory for this run (said once, at open).
+    if (readOnly_ || table_.changedCount() == 0) return;
 
     int rc = runOnce(stmts_->begin.get());
     if (rc == SQLITE_DONE) {

@@ -29,13 +29,13 @@ class SqlitePrefStore final : public PrefStore {
 
     struct OpenResult {
         enum class Status {
-            Ok,      // store is set (possibly fresh after moving a damaged file aside)
+            Ok,      // store is set (possibly fresh after moving a damaged file aside, possibly read-only)
             InUse,   // another running copy holds the lock; nothing was touched
             Failed,  // could not open or create (permissions, I/O); the file was left as it was
         };
         Status status = Status::Failed;
         std::unique_ptr<SqlitePrefStore> store;
-        // For InUse and Failed: a sentence for the log or the player.
+        // For InUse and Failed, and a read-only store: a sentence for the log or the player.
         std::string message;
         // When an unusable file was found: where it was moved (its -wal/-shm went with it).
         std::filesystem::path movedAside;
@@ -60,6 +60,9 @@ class SqlitePrefStore final : public PrefStore {
     std::vector<Entry> entries() const override { return table_.entries(); }
 
     const std::filesystem::path& file() const { return file_; }
+    // Opened from a file that can be read but not written (permissions, a read-only disk):
+    // everything loads, writes stay in memory and commitFrame() saves nothing.
+    bool readOnly() const { return readOnly_; }
     // Keys written but not yet durable (non-zero after a failed commit).
     std::size_t pendingCount() const { return table_.changedCount(); }
 
@@ -76,6 +79,7 @@ class SqlitePrefStore final : public PrefStore {
     std::vector<int> loggedFailureKinds_;
     int failedCommits_ = 0;
     bool loggedThisOutage_ = false;
+    bool readOnly_ = false;
 };
 
 }  // namespace bp

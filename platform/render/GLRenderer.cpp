@@ -27,13 +27,20 @@ namespace {
 
 // ------------------------------------------------------------------ shaders
 
-const char* kMeshVs = R"(#version 330 core
+// The shaders are written once, in the common part of GLSL 3.30 and GLSL ES 3.00; the
+// header picked at start-up (desktop or ES) goes in front of each.
+const char* kDesktopHeader = "#version 330 core\n";
+const char* kEsHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+
+// Every mesh draw is instanced: the model and normal matrices come per instance.
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
 out vec3 vWorld;
@@ -42,9 +49,9 @@ out vec4 vColor;
 out vec2 vUv;
 out vec4 vLight;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = aModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = aNormalMat * aNormal;
     // Lighting works in linear colour; converting per vertex keeps the pow off the pixels.
     vColor = vec4(pow(aColor.rgb, vec3(2.2)), aColor.a);
     vUv = aUv;
@@ -53,7 +60,7 @@ void main() {
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
+const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -83,6 +90,8 @@ uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uExposure;
+uniform vec3 uBalance;
+uniform float uLightsAlpha;
 
 float shadowAt(vec3 n) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
@@ -123,29 +132,75 @@ void main() {
         col = albedo * (amb + uSunColor * lit) + uSunColor * specular;
     }
     col += uEmissive * vColor.rgb;
-    col *= uExposure;
-    // A soft shoulder keeps bright paint saturated instead of clipping to white.
-    col = col / (1.0 + 0.12 * col);
+    col *= uExposure * uBalance;
+    // A soft shoulder on the brightest channel, the others scaled with it: bright paint
+    // keeps its hue and saturation instead of clipping to white or drifting to yellow.
+    float peak = max(max(col.r, col.g), col.b);
+    if (peak > 0.0) col *= (1.0 / (1.0 + 0.12 * peak));
     if (uFog != 0 && uFogRange.y > uFogRange.x) {
         float f = clamp((length(vWorld - uCamPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
         col = mix(col, uFogColor, f * f * (3.0 - 2.0 * f));
     }
-    fragColor = vec4(pow(clamp(col, 0.0, 1.0), vec3(1.0 / 2.2)), base.a);
+    fragColor = vec4(pow(clamp(col, 0.0, 1.0), vec3(1.0 / 2.2)), base.a * uLightsAlpha);
 }
 )";
 
-const char* kDepthVs = R"(#version 330 core
+const char* kDepthVs = R"(
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 4) in mat4 aModel;
 uniform mat4 uLightVP;
-void main() { gl_Position = uLightVP * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uLightVP * aModel * vec4(aPos, 1.0); }
 )";
 
-const char* kDepthFs = R"(#version 330 core
+const char* kDepthFs = R"(
 void main() {}
 )";
 
-const char* kSkyVs = R"(#version 330 core
+// The post filter: edges found from luma differences, each pixel blended along the edge
+// direction (the well-known fast approximate scheme, in its small form). Reads the scene
+// picture, writes the smoothed one.
+const char* kPostVs = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kPostFs = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 m = texture(uScene, vUv).rgb;
+    float lNW = luma(texture(uScene, vUv + vec2(-1.0, -1.0) * uTexel).rgb);
+    float lNE = luma(texture(uScene, vUv + vec2(1.0, -1.0) * uTexel).rgb);
+    float lSW = luma(texture(uScene, vUv + vec2(-1.0, 1.0) * uTexel).rgb);
+    float lSE = luma(texture(uScene, vUv + vec2(1.0, 1.0) * uTexel).rgb);
+    float lM = luma(m);
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    // Flat areas stay untouched: no blur on textures, text-like detail or gradients.
+    if (lMax - lMin < max(0.0625, lMax * 0.166)) {
+        fragColor = vec4(m, 1.0);
+        return;
+    }
+    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * (0.25 * 0.125), 1.0 / 128.0);
+    float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * rcpMin, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uScene, vUv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                    texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
+    float lB = luma(b);
+    fragColor = vec4((lB < lMin || lB > lMax) ? a : b, 1.0);
+}
+)";
+
+const char* kSkyVs = R"(
 out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
@@ -154,7 +209,7 @@ void main() {
 }
 )";
 
-const char* kSkyFs = R"(#version 330 core
+const char* kSkyFs = R"(
 in vec2 vNdc;
 out vec4 fragColor;
 uniform mat4 uInvViewProj;
@@ -183,7 +238,7 @@ void main() {
 }
 )";
 
-const char* k2dVs = R"(#version 330 core
+const char* k2dVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -206,7 +261,7 @@ void main() {
 }
 )";
 
-const char* k2dFs = R"(#version 330 core
+const char* k2dFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vColor2;
@@ -245,9 +300,10 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* src, const char* name) {
+GLuint compile(GLenum type, const char* header, const char* src, const char* name) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {header, src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -261,8 +317,8 @@ GLuint compile(GLenum type, const char* src, const char* name) {
     return s;
 }
 
-GLuint link(const char* vs, const char* fs, const char* name) {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, name), f = compile(GL_FRAGMENT_SHADER, fs, name);
+GLuint link(const char* header, const char* vs, const char* fs, const char* name) {
+    GLuint v = compile(GL_VERTEX_SHADER, header, vs, name), f = compile(GL_FRAGMENT_SHADER, header, fs, name);
     if (!v || !f) {
         if (v) glDeleteShader(v);
         if (f) glDeleteShader(f);
@@ -290,6 +346,13 @@ Vec3 toLinear(Color c) {
     return glm::pow(Vec3(c), Vec3(2.2f));
 }
 
+// Divides out the balance colour while keeping the picture's brightness.
+Vec3 whiteBalanceGain(Color balance) {
+    Vec3 b = glm::max(toLinear(balance), Vec3(1e-3f));
+    float luma = glm::dot(b, Vec3(0.2126f, 0.7152f, 0.0722f));
+    return Vec3(luma) / b;
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
@@ -300,13 +363,31 @@ struct GpuTexture {
     GLuint tex = 0;
     uint32_t version = 0;
     int limit = -1;
+    float anisotropy = -1.f;
     long lastUsed = 0;
 };
 
+// One frame buffer with a colour texture (or a multisampled colour buffer) and depth.
 struct Target {
-    GLuint fbo = 0, color = 0, depth = 0;  // draw target (multisampled when samples > 0)
-    GLuint resolveFbo = 0, resolveColor = 0;
-    int w = 0, h = 0, samples = -1;
+    GLuint fbo = 0, color = 0, depth = 0;
+    bool colorIsTexture = false;
+    void release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        if (color) {
+            if (colorIsTexture)
+                glDeleteTextures(1, &color);
+            else
+                glDeleteRenderbuffers(1, &color);
+        }
+        *this = Target{};
+    }
+};
+
+// Per-instance data, as the mesh and depth programs read it (locations 4..10).
+struct Instance {
+    Mat4 model;
+    glm::mat3 normal;
 };
 
 class GLRenderer final : public RenderSystem {
@@ -315,39 +396,60 @@ class GLRenderer final : public RenderSystem {
     ~GLRenderer() override;
     bool init();
 
-    const char* backendName() const override { return "opengl"; }
+    const char* backendName() const override { return es_ ? "opengl es" : "opengl"; }
     Vec2 drawableSize() const override { return window_.drawableSize(); }
+    AntiAliasing antiAliasingInUse() const override { return aaInUse_; }
 
   protected:
     void renderScene(World& world) override;
     void present(Draw2D& list, Bitmap* capture) override;
-    void qualityChanged() override { shadowSize_ = 0; }
+    void qualityChanged() override {
+        shadowSize_ = 0;
+        targetW_ = -1;  // rebuild the frame targets for the new smoothing
+    }
     void textureLimitChanged() override {}
 
   private:
-    void ensureTarget(int w, int h);
+    void ensureTargets(int w, int h);
     void ensureShadowMap(int size);
     GpuMesh& meshFor(const Mesh& m);
     GLuint textureFor(const Bitmap& b, bool mipmaps);
     void drawShadowPass(const Camera& cam);
     void drawCamera(Camera& cam, int vx, int vy, int vw, int vh);
-    void drawItem(const RenderItem& it);
+    // Uploads the instances of `groups` and draws each group with one call.
+    void drawGroups(size_t groupCount, bool depthOnly);
+    void setLook(const RenderItem& it);
+    void bindInstances(size_t first);
     void drawConfetti();
     void setFrameUniforms(const Camera& cam, const Mat4& viewProj);
     void prune();
 
     Window& window_;
-    GLuint meshProg_ = 0, depthProg_ = 0, skyProg_ = 0, uiProg_ = 0;
+    bool es_ = false;
+    bool softwareRasteriser_ = false;
+    float maxAnisotropy_ = 1.f;
+    int maxSamples_ = 0;
+    GLuint meshProg_ = 0, depthProg_ = 0, skyProg_ = 0, uiProg_ = 0, postProg_ = 0;
     GLuint emptyVao_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
+    GLuint instanceVbo_ = 0;
     GLuint whiteTex_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     bool shadowReady_ = false;
     Mat4 lightVP_{1.f};
-    Target target_;
+    // The 3D passes draw into scene_ when edges are smoothed (multisampled, or a texture
+    // the post filter reads); the final picture, the 2D list over it and the read-back
+    // are in final_.
+    Target sceneTarget_, final_;
+    int targetW_ = -1, targetH_ = -1;
+    AntiAliasing aaInUse_ = AntiAliasing::Off;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GpuTexture> textures_;
     RenderScene scene_;
+    std::vector<const RenderItem*> visible_, blended_;
+    std::vector<DrawGroup> groups_;
+    std::vector<Instance> instances_;
+    std::vector<size_t> groupFirst_;
     std::unordered_map<std::string, GLint> loc_;  // mesh program uniforms
     long frame_ = 0;
     int targetFps_ = -1;
@@ -370,25 +472,18 @@ GLRenderer::~GLRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.tex);
-    GLuint progs[] = {meshProg_, depthProg_, skyProg_, uiProg_};
+    GLuint progs[] = {meshProg_, depthProg_, skyProg_, uiProg_, postProg_};
     for (GLuint p : progs)
         if (p) glDeleteProgram(p);
     GLuint vaos[] = {emptyVao_, uiVao_, particleVao_};
     glDeleteVertexArrays(3, vaos);
-    GLuint bufs[] = {uiVbo_, uiIbo_, particleVbo_};
-    glDeleteBuffers(3, bufs);
+    GLuint bufs[] = {uiVbo_, uiIbo_, particleVbo_, instanceVbo_};
+    glDeleteBuffers(4, bufs);
     glDeleteTextures(1, &whiteTex_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-    if (target_.fbo) {
-        glDeleteFramebuffers(1, &target_.fbo);
-        glDeleteRenderbuffers(1, &target_.color);
-        glDeleteRenderbuffers(1, &target_.depth);
-    }
-    if (target_.resolveFbo) {
-        glDeleteFramebuffers(1, &target_.resolveFbo);
-        glDeleteRenderbuffers(1, &target_.resolveColor);
-    }
+    sceneTarget_.release();
+    final_.release();
 }
 
 void setMeshAttribs() {
@@ -402,21 +497,48 @@ void setMeshAttribs() {
                           (void*)offsetof(MeshVertex, color));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+    for (GLuint l = 4; l <= 10; ++l) {
+        glEnableVertexAttribArray(l);
+        glVertexAttribDivisor(l, 1);
+    }
+}
+
+bool isSoftwareRasteriser(const char* renderer) {
+    if (!renderer) return false;
+    std::string r(renderer);
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "swrast", "Software Rasterizer"})
+        if (r.find(name) != std::string::npos) return true;
+    return false;
 }
 
 bool GLRenderer::init() {
-    if (epoxy_gl_version() < 33) {
-        logError("GL renderer: OpenGL 3.3 is required, the context offers %d.%d", epoxy_gl_version() / 10,
-                 epoxy_gl_version() % 10);
+    es_ = !epoxy_is_desktop_gl();
+    const int version = epoxy_gl_version();
+    if (es_ ? version < 30 : version < 33) {
+        logError("GL renderer: %s is required, the context offers %d.%d",
+                 es_ ? "OpenGL ES 3.0" : "OpenGL 3.3", version / 10, version % 10);
         return false;
     }
-    meshProg_ = link(kMeshVs, kMeshFs, "mesh");
-    depthProg_ = link(kDepthVs, kDepthFs, "shadow");
-    skyProg_ = link(kSkyVs, kSkyFs, "sky");
-    uiProg_ = link(k2dVs, k2dFs, "2d");
-    if (!meshProg_ || !depthProg_ || !skyProg_ || !uiProg_) return false;
+    const char* header = es_ ? kEsHeader : kDesktopHeader;
+    meshProg_ = link(header, kMeshVs, kMeshFs, "mesh");
+    depthProg_ = link(header, kDepthVs, kDepthFs, "shadow");
+    skyProg_ = link(header, kSkyVs, kSkyFs, "sky");
+    uiProg_ = link(header, k2dVs, k2dFs, "2d");
+    postProg_ = link(header, kPostVs, kPostFs, "post filter");
+    if (!meshProg_ || !depthProg_ || !skyProg_ || !uiProg_ || !postProg_) return false;
+
+    softwareRasteriser_ = isSoftwareRasteriser((const char*)glGetString(GL_RENDERER));
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
+    glGetError();  // a driver without the query leaves an error behind; the default stands
+    // Mesa's rasteriser blurs magnified textures when anisotropy is on, and pays for
+    // every extra tap on the CPU: trilinear mipmaps alone there.
+    if (softwareRasteriser_) maxAnisotropy_ = 1.f;
 
     glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &instanceVbo_);
 
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
@@ -457,58 +579,70 @@ bool GLRenderer::init() {
     glUniform1i(U("uShadowMap"), 1);
     glUseProgram(uiProg_);
     glUniform1i(glGetUniformLocation(uiProg_, "uTex"), 0);
+    glUseProgram(postProg_);
+    glUniform1i(glGetUniformLocation(postProg_, "uScene"), 0);
     glUseProgram(0);
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
         logError("GL renderer: set-up failed (GL error 0x%x)", err);
         return false;
     }
-    logInfo("GL renderer: %s, %s", (const char*)glGetString(GL_RENDERER),
-            (const char*)glGetString(GL_VERSION));
+    logInfo("GL renderer: %s, %s%s", (const char*)glGetString(GL_RENDERER),
+            (const char*)glGetString(GL_VERSION),
+            softwareRasteriser_ ? " (software: edges smoothed by the post filter)" : "");
     return true;
 }
 
-void GLRenderer::ensureTarget(int w, int h) {
-    int samples = qualityForLevel(qualityLevel()).msaaSamples;
+Target makeTarget(int w, int h, int samples, bool depth) {
+    Target t;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     if (samples > 0) {
-        GLint maxSamples = 0;
-        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        samples = std::min(samples, int(maxSamples));
+        glGenRenderbuffers(1, &t.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    } else {
+        t.colorIsTexture = true;
+        glGenTextures(1, &t.color);
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     }
-    if (target_.fbo && target_.w == w && target_.h == h && target_.samples == samples) return;
-    if (target_.fbo) {
-        glDeleteFramebuffers(1, &target_.fbo);
-        glDeleteRenderbuffers(1, &target_.color);
-        glDeleteRenderbuffers(1, &target_.depth);
+    if (depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
-    if (target_.resolveFbo) {
-        glDeleteFramebuffers(1, &target_.resolveFbo);
-        glDeleteRenderbuffers(1, &target_.resolveColor);
-        target_.resolveFbo = target_.resolveColor = 0;
-    }
-    target_.w = w, target_.h = h, target_.samples = samples;
-    glGenFramebuffers(1, &target_.fbo);
-    glGenRenderbuffers(1, &target_.color);
-    glGenRenderbuffers(1, &target_.depth);
-    glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
-    glBindRenderbuffer(GL_RENDERBUFFER, target_.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, target_.depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_.depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        logError("GL renderer: the %dx%d off-screen target is incomplete", w, h);
-    if (samples > 0) {
-        glGenFramebuffers(1, &target_.resolveFbo);
-        glGenRenderbuffers(1, &target_.resolveColor);
-        glBindFramebuffer(GL_FRAMEBUFFER, target_.resolveFbo);
-        glBindRenderbuffer(GL_RENDERBUFFER, target_.resolveColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  target_.resolveColor);
-    }
+        logError("GL renderer: the %dx%d off-screen target (%d samples) is incomplete", w, h, samples);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return t;
+}
+
+void GLRenderer::ensureTargets(int w, int h) {
+    RenderQuality q = qualityForLevel(qualityLevel());
+    AntiAliasing aa = antiAliasing();
+    if (!q.antiAliasing && aa == AntiAliasing::Auto) aa = AntiAliasing::Off;
+    if (aa == AntiAliasing::Auto)
+        aa = softwareRasteriser_ || maxSamples_ < 2 ? AntiAliasing::PostFilter : AntiAliasing::Multisample;
+    if (aa == AntiAliasing::Multisample && maxSamples_ < 2) aa = AntiAliasing::PostFilter;
+    if (targetW_ == w && targetH_ == h && aa == aaInUse_ && final_.fbo) return;
+    sceneTarget_.release();
+    final_.release();
+    targetW_ = w, targetH_ = h, aaInUse_ = aa;
+    if (aa == AntiAliasing::Multisample) {
+        int samples = std::clamp(q.msaaSamples > 0 ? q.msaaSamples : 4, 2, maxSamples_);
+        sceneTarget_ = makeTarget(w, h, samples, true);
+    } else if (aa == AntiAliasing::PostFilter) {
+        sceneTarget_ = makeTarget(w, h, 0, true);
+    }
+    final_ = makeTarget(w, h, 0, aa == AntiAliasing::Off);
 }
 
 void GLRenderer::ensureShadowMap(int size) {
@@ -519,7 +653,8 @@ void GLRenderer::ensureShadowMap(int size) {
     }
     shadowSize_ = size;
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+    // Unsigned ints: the one depth upload type both GL 3.3 and GLES 3.0 take for 24 bits.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -529,7 +664,8 @@ void GLRenderer::ensureShadowMap(int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
 }
 
@@ -568,7 +704,17 @@ GLuint GLRenderer::textureFor(const Bitmap& b, bool mipmaps) {
     t.lastUsed = frame_;
     // The texture limit shrinks scene textures only; the interface stays sharp.
     int limit = mipmaps ? textureLimit() : 0;
-    if (!fresh && t.version == b.version() && t.limit == limit) return t.tex;
+    // Ground seen at a grazing angle blurs to grey with trilinear filtering alone, and
+    // stripes shimmer without mipmaps; anisotropy keeps the asphalt and the corrugation.
+    float aniso = mipmaps ? std::min(qualityForLevel(qualityLevel()).anisotropy, maxAnisotropy_) : 1.f;
+    if (!fresh && t.version == b.version() && t.limit == limit) {
+        if (t.anisotropy != aniso && maxAnisotropy_ > 1.f) {
+            glBindTexture(GL_TEXTURE_2D, t.tex);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso);
+            t.anisotropy = aniso;
+        }
+        return t.tex;
+    }
     if (!t.tex) glGenTextures(1, &t.tex);
     glBindTexture(GL_TEXTURE_2D, t.tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -585,6 +731,7 @@ GLuint GLRenderer::textureFor(const Bitmap& b, bool mipmaps) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        if (maxAnisotropy_ > 1.f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -593,6 +740,7 @@ GLuint GLRenderer::textureFor(const Bitmap& b, bool mipmaps) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     t.version = b.version();
     t.limit = limit;
+    t.anisotropy = aniso;
     return t.tex;
 }
 
@@ -624,8 +772,8 @@ void GLRenderer::renderScene(World& world) {
     targetFps_ = world.time().targetFrameRate;
     Vec2 size = drawableSize();
     int w = std::max(1, int(size.x)), h = std::max(1, int(size.y));
-    ensureTarget(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
+    ensureTargets(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo ? sceneTarget_.fbo : final_.fbo);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -641,11 +789,70 @@ void GLRenderer::renderScene(World& world) {
             vh = std::max(1, int(cam->viewport.w * float(h)));
         ++stats_.cameras;
         if (!shadowReady_) drawShadowPass(*cam);
-        glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo ? sceneTarget_.fbo : final_.fbo);
         drawCamera(*cam, vx, vy, vw, vh);
     }
     glBindVertexArray(0);
+
+    // The smoothed picture into the final target, where the 2D list goes on top.
+    if (aaInUse_ == AntiAliasing::Multisample) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, final_.fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else if (aaInUse_ == AntiAliasing::PostFilter) {
+        glBindFramebuffer(GL_FRAMEBUFFER, final_.fbo);
+        glViewport(0, 0, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(postProg_);
+        glUniform2f(glGetUniformLocation(postProg_, "uTexel"), 1.f / float(w), 1.f / float(h));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneTarget_.color);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+    }
     if (frame_ % 120 == 0) prune();
+}
+
+void GLRenderer::bindInstances(size_t first) {
+    // Points the bound VAO's instance attributes at this group's run in the buffer
+    // (base-instance drawing is not in GL 3.3 or GLES 3.0).
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t base = first * sizeof(Instance);
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(GLuint(4 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              (void*)(base + offsetof(Instance, model) + sizeof(Vec4) * size_t(c)));
+    for (int c = 0; c < 3; ++c)
+        glVertexAttribPointer(GLuint(8 + c), 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              (void*)(base + offsetof(Instance, normal) + sizeof(Vec3) * size_t(c)));
+}
+
+void GLRenderer::drawGroups(size_t groupCount, bool depthOnly) {
+    instances_.clear();
+    groupFirst_.clear();
+    for (size_t g = 0; g < groupCount; ++g) {
+        groupFirst_.push_back(instances_.size());
+        for (const RenderItem* it : groups_[g].items)
+            instances_.push_back({it->model, glm::transpose(glm::inverse(glm::mat3(it->model)))});
+    }
+    if (instances_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Instance)), instances_.data(),
+                 GL_STREAM_DRAW);
+    for (size_t g = 0; g < groupCount; ++g) {
+        const DrawGroup& group = groups_[g];
+        const RenderItem& first = *group.items.front();
+        GpuMesh& m = meshFor(*first.mesh);
+        if (m.count == 0) continue;
+        if (!depthOnly) setLook(first);
+        glBindVertexArray(m.vao);
+        bindInstances(groupFirst_[g]);
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(group.items.size()));
+        ++stats_.drawCalls;
+        if (!depthOnly) stats_.triangles += long(first.mesh->triangleCount()) * long(group.items.size());
+    }
 }
 
 void GLRenderer::drawShadowPass(const Camera& cam) {
@@ -684,19 +891,17 @@ void GLRenderer::drawShadowPass(const Camera& cam) {
     glDisable(GL_CULL_FACE);
     glUseProgram(depthProg_);
     glUniformMatrix4fv(glGetUniformLocation(depthProg_, "uLightVP"), 1, GL_FALSE, glm::value_ptr(lightVP_));
-    GLint modelLoc = glGetUniformLocation(depthProg_, "uModel");
     Frustum f = Frustum::fromMatrix(lightVP_);
+    visible_.clear();
     for (const RenderItem& it : scene_.items) {
         const MeshRenderer& mr = *it.renderer;
         if (!mr.castShadows || mr.material.blend != BlendMode::Opaque) continue;
         if (!f.sphereVisible(it.center, it.radius)) continue;
-        GpuMesh& g = meshFor(*it.mesh);
-        if (g.count == 0) continue;
-        glUniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(it.model));
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
+        visible_.push_back(&it);
     }
+    size_t n = 0;
+    groupForDrawing(visible_, true, groups_, n);
+    drawGroups(n, true);
 }
 
 void GLRenderer::setFrameUniforms(const Camera& cam, const Mat4& viewProj) {
@@ -722,6 +927,7 @@ void GLRenderer::setFrameUniforms(const Camera& cam, const Mat4& viewProj) {
     glUniform3fv(U("uFogColor"), 1, glm::value_ptr(glm::pow(Vec3(air.fogColor), Vec3(2.2f))));
     glUniform2f(U("uFogRange"), air.fogStart, air.fogEnd);
     glUniform1f(U("uExposure"), std::max(air.exposure, 0.f));
+    glUniform3fv(U("uBalance"), 1, glm::value_ptr(whiteBalanceGain(air.whiteBalance)));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -749,22 +955,27 @@ void GLRenderer::drawCamera(Camera& cam, int vx, int vy, int vw, int vh) {
 
     Frustum f = Frustum::fromMatrix(viewProj);
     Vec3 eye = cam.transform().position();
-    std::vector<const RenderItem*> opaque, blended;
+    visible_.clear();
+    blended_.clear();
+    const bool lightsOn = air.lightsOn > 0.f;
     for (const RenderItem& it : scene_.items) {
+        if (it.renderer->material.lightsOnly && !lightsOn) continue;
         if (!f.sphereVisible(it.center, it.radius)) {
             ++stats_.objectsCulled;
             continue;
         }
         ++stats_.objectsDrawn;
-        (it.renderer->material.blend == BlendMode::Opaque ? opaque : blended).push_back(&it);
+        (it.renderer->material.blend == BlendMode::Opaque ? visible_ : blended_).push_back(&it);
     }
     // Near things first: the software rasteriser then skips most hidden pixels early.
     auto nearFirst = [&](const RenderItem* a, const RenderItem* b) {
         return glm::length(a->center - eye) - a->radius < glm::length(b->center - eye) - b->radius;
     };
-    std::sort(opaque.begin(), opaque.end(), nearFirst);
+    std::sort(visible_.begin(), visible_.end(), nearFirst);
     glDisable(GL_BLEND);
-    for (const RenderItem* it : opaque) drawItem(*it);
+    size_t n = 0;
+    groupForDrawing(visible_, false, groups_, n);
+    drawGroups(n, false);
     if (sky) {
         // The sky goes in after the opaque pass, at the far plane, so it only shades the
         // pixels nothing covered.
@@ -787,18 +998,31 @@ void GLRenderer::drawCamera(Camera& cam, int vx, int vy, int vw, int vh) {
         glUseProgram(meshProg_);
     }
     drawConfetti();
-    if (!blended.empty()) {
-        std::sort(blended.begin(), blended.end(), [&](const RenderItem* a, const RenderItem* b) {
+    if (!blended_.empty()) {
+        std::sort(blended_.begin(), blended_.end(), [&](const RenderItem* a, const RenderItem* b) {
             return glm::length(a->center - eye) > glm::length(b->center - eye);
         });
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
-        for (const RenderItem* it : blended) {
-            if (it->renderer->material.blend == BlendMode::Additive)
+        // Alpha-blended things draw one by one, back to front; additive ones add up in
+        // any order, so each run of them between two alpha ones is drawn instanced.
+        size_t i = 0;
+        std::vector<const RenderItem*> run;
+        while (i < blended_.size()) {
+            const RenderItem* it = blended_[i];
+            if (it->renderer->material.blend == BlendMode::Additive) {
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            else
+                run.clear();
+                while (i < blended_.size() && blended_[i]->renderer->material.blend == BlendMode::Additive)
+                    run.push_back(blended_[i++]);
+                groupForDrawing(run, false, groups_, n);
+            } else {
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            drawItem(*it);
+                run.assign(1, it);
+                ++i;
+                groupForDrawing(run, false, groups_, n);
+            }
+            drawGroups(n, false);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -806,20 +1030,19 @@ void GLRenderer::drawCamera(Camera& cam, int vx, int vy, int vw, int vh) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GLRenderer::drawItem(const RenderItem& it) {
-    GpuMesh& g = meshFor(*it.mesh);
-    if (g.count == 0) return;
+void GLRenderer::setLook(const RenderItem& it) {
     const Material& m = it.renderer->material;
+    const float lightsOn = Clamp01(scene_.air.lightsOn);
     if (m.doubleSided)
         glDisable(GL_CULL_FACE);
     else
         glEnable(GL_CULL_FACE);
-    glUniformMatrix4fv(U("uModel"), 1, GL_FALSE, glm::value_ptr(it.model));
-    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-    glUniformMatrix3fv(U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
     Color base(toLinear(m.baseColor), m.baseColor.a);
     glUniform4fv(U("uBase"), 1, glm::value_ptr(base));
-    glUniform3fv(U("uEmissive"), 1, glm::value_ptr(toLinear(m.emissive) * std::max(m.emissiveStrength, 0.f)));
+    float glow = std::max(m.emissiveStrength, 0.f) + std::max(m.emissiveLightsOn, 0.f) * lightsOn;
+    if (m.lightsOnly) glow *= lightsOn;
+    glUniform3fv(U("uEmissive"), 1, glm::value_ptr(toLinear(m.emissive) * glow));
+    glUniform1f(U("uLightsAlpha"), m.lightsOnly ? lightsOn : 1.f);
     glUniform1f(U("uSpecular"), Clamp01(m.specular));
     glUniform1f(U("uShininess"), Clamp(m.shininess, 1.f, 256.f));
     glUniform1i(U("uUnlit"), m.unlit ? 1 : 0);
@@ -832,10 +1055,6 @@ void GLRenderer::drawItem(const RenderItem& it) {
     } else {
         glUniform1i(U("uTextured"), 0);
     }
-    glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-    ++stats_.drawCalls;
-    stats_.triangles += long(it.mesh->triangleCount());
 }
 
 void GLRenderer::drawConfetti() {
@@ -856,30 +1075,31 @@ void GLRenderer::drawConfetti() {
         }
     }
     glDisable(GL_CULL_FACE);
+    const Instance one{Mat4(1.f), glm::mat3(1.f)};
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
     glBindVertexArray(particleVao_);
+    bindInstances(0);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleVerts_.size() * sizeof(MeshVertex)),
                  particleVerts_.data(), GL_STREAM_DRAW);
-    Mat4 id(1.f);
-    glm::mat3 nm(1.f);
-    glUniformMatrix4fv(U("uModel"), 1, GL_FALSE, glm::value_ptr(id));
-    glUniformMatrix3fv(U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
     glUniform4f(U("uBase"), 1.f, 1.f, 1.f, 1.f);
     glUniform3f(U("uEmissive"), 0.08f, 0.08f, 0.08f);
+    glUniform1f(U("uLightsAlpha"), 1.f);
     glUniform1f(U("uSpecular"), 0.5f);
     glUniform1f(U("uShininess"), 16.f);
     glUniform1i(U("uUnlit"), 0);
     glUniform1i(U("uFog"), 1);
     glUniform1i(U("uReceive"), 0);
     glUniform1i(U("uTextured"), 0);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(particleVerts_.size()));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(particleVerts_.size()), 1);
     ++stats_.drawCalls;
     stats_.triangles += long(particleVerts_.size() / 3);
 }
 
 void GLRenderer::present(Draw2D& list, Bitmap* capture) {
-    int w = target_.w, h = target_.h;
-    glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
+    int w = targetW_, h = targetH_;
+    glBindFramebuffer(GL_FRAMEBUFFER, final_.fbo);
     glViewport(0, 0, w, h);
     if (!list.empty()) {
         glDisable(GL_DEPTH_TEST);
@@ -915,23 +1135,16 @@ void GLRenderer::present(Draw2D& list, Bitmap* capture) {
         glDepthMask(GL_TRUE);
         glBindVertexArray(0);
     }
-    GLuint readFbo = target_.fbo;
-    if (target_.resolveFbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.resolveFbo);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        readFbo = target_.resolveFbo;
-    }
     if (capture) {
         *capture = Bitmap(w, h);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, final_.fbo);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, capture->pixels().data());
         capture->flipVertically();
         capture->touch();
         if (glGetError() != GL_NO_ERROR) *capture = Bitmap();
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, final_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     Vec2 win = window_.drawableSize();
     glBlitFramebuffer(0, 0, w, h, 0, 0, int(win.x), int(win.y), GL_COLOR_BUFFER_BIT, GL_LINEAR);

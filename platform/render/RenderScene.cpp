@@ -25,6 +25,41 @@ bool Frustum::sphereVisible(const Vec3& c, float r) const {
     return true;
 }
 
+bool sameLook(const Material& a, const Material& b) {
+    return a.baseColor == b.baseColor && a.texture == b.texture && a.textureScale == b.textureScale &&
+           a.emissive == b.emissive && a.emissiveStrength == b.emissiveStrength &&
+           a.emissiveLightsOn == b.emissiveLightsOn && a.lightsOnly == b.lightsOnly &&
+           a.specular == b.specular && a.shininess == b.shininess && a.unlit == b.unlit && a.fog == b.fog &&
+           a.blend == b.blend && a.doubleSided == b.doubleSided;
+}
+
+bool drawsTogether(const RenderItem& a, const RenderItem& b, bool depthOnly) {
+    if (a.mesh != b.mesh) return false;
+    if (depthOnly) return true;
+    return a.renderer->receiveShadows == b.renderer->receiveShadows &&
+           sameLook(a.renderer->material, b.renderer->material);
+}
+
+void groupForDrawing(const std::vector<const RenderItem*>& items, bool depthOnly, std::vector<DrawGroup>& out,
+                     size_t& groupCount) {
+    groupCount = 0;
+    for (const RenderItem* it : items) {
+        // Few distinct meshes per frame (tens), so a scan of the open groups is cheap.
+        DrawGroup* g = nullptr;
+        for (size_t i = 0; i < groupCount; ++i)
+            if (drawsTogether(*out[i].items.front(), *it, depthOnly)) {
+                g = &out[i];
+                break;
+            }
+        if (!g) {
+            if (groupCount == out.size()) out.emplace_back();
+            g = &out[groupCount++];
+            g->items.clear();
+        }
+        g->items.push_back(it);
+    }
+}
+
 void RenderScene::gather(const World& world) {
     cameras.clear();
     items.clear();

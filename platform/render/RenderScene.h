@@ -30,6 +30,18 @@ struct Frustum {
     bool sphereVisible(const Vec3& center, float radius) const;
 };
 
+// Items drawn by one instanced call: the same mesh with the same look (a level's forty
+// cones), or for the shadow pass the same mesh alone. Groups keep the order of their
+// first item, so a near-first sort still mostly holds.
+struct DrawGroup {
+    std::vector<const RenderItem*> items;
+};
+bool sameLook(const Material& a, const Material& b);
+bool drawsTogether(const RenderItem& a, const RenderItem& b, bool depthOnly);
+// `out` is reused between frames (its vectors keep their capacity).
+void groupForDrawing(const std::vector<const RenderItem*>& items, bool depthOnly, std::vector<DrawGroup>& out,
+                     size_t& groupCount);
+
 struct RenderScene {
     std::vector<Camera*> cameras;  // active, by depth
     DirectionalLight* sun = nullptr;

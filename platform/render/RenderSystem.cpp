@@ -8,18 +8,31 @@
 namespace bp {
 
 RenderQuality qualityForLevel(int level) {
-    // 0 is the low-memory look (no shadows), 1 the normal look with shadows (the
-    // default, and what the ad manager picks on machines with more than 1 GB); the
-    // levels above add edge smoothing, then a finer shadow map.
+    // 0 is the low-memory look (no shadows, no smoothing), 1 the normal look with
+    // shadows (the default, and what the ad manager picks on machines with more than
+    // 1 GB); the levels above trade up anisotropy, shadow resolution and samples.
     static const RenderQuality table[] = {
-        {.shadows = false, .shadowMapSize = 512, .msaaSamples = 0},
-        {.shadows = true, .shadowMapSize = 2048, .msaaSamples = 0},
-        {.shadows = true, .shadowMapSize = 2048, .msaaSamples = 2},
-        {.shadows = true, .shadowMapSize = 2048, .msaaSamples = 4},
-        {.shadows = true, .shadowMapSize = 4096, .msaaSamples = 2},
-        {.shadows = true, .shadowMapSize = 4096, .msaaSamples = 4},
+        {.shadows = false, .shadowMapSize = 512, .antiAliasing = false, .msaaSamples = 0, .anisotropy = 1.f},
+        {.shadows = true, .shadowMapSize = 2048, .antiAliasing = true, .msaaSamples = 4, .anisotropy = 8.f},
+        {.shadows = true, .shadowMapSize = 2048, .antiAliasing = true, .msaaSamples = 4, .anisotropy = 16.f},
+        {.shadows = true, .shadowMapSize = 4096, .antiAliasing = true, .msaaSamples = 4, .anisotropy = 16.f},
+        {.shadows = true, .shadowMapSize = 4096, .antiAliasing = true, .msaaSamples = 8, .anisotropy = 16.f},
+        {.shadows = true, .shadowMapSize = 4096, .antiAliasing = true, .msaaSamples = 8, .anisotropy = 16.f},
     };
     return table[std::clamp(level, 0, 5)];
+}
+
+const char* antiAliasingName(AntiAliasing a) {
+    switch (a) {
+        case AntiAliasing::Off:
+            return "off";
+        case AntiAliasing::Multisample:
+            return "multisample";
+        case AntiAliasing::PostFilter:
+            return "post filter";
+        default:
+            return "auto";
+    }
 }
 
 RenderSystem::~RenderSystem() {
@@ -53,6 +66,12 @@ void RenderSystem::setTextureLimit(int limit) {
     if (limit == textureLimit_) return;
     textureLimit_ = limit;
     textureLimitChanged();
+}
+
+void RenderSystem::setAntiAliasing(AntiAliasing a) {
+    if (a == antiAliasing_) return;
+    antiAliasing_ = a;
+    qualityChanged();
 }
 
 int RenderSystem::addPainter(Painter painter, int order) {

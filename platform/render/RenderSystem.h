@@ -24,14 +24,22 @@ namespace bp {
 struct RenderQuality {
     bool shadows = true;
     int shadowMapSize = 2048;  // texels per side
-    int msaaSamples = 0;       // 0 = off
+    bool antiAliasing = true;  // smoothed edges (multisampling or the post filter)
+    int msaaSamples = 4;       // samples when the driver multisamples fast; 0 = off
+    float anisotropy = 8.f;    // most texture anisotropy, 1 = plain trilinear
 };
 // Levels 0..5, lowest to highest (0 low-memory, 1 normal); out-of-range levels are clamped.
 RenderQuality qualityForLevel(int level);
 
+// How edges are smoothed. Auto multisamples on a GPU and runs the post filter (one
+// full-screen pass of edge-directed blur) on a software rasteriser, where every extra
+// sample costs a whole pixel's shading; Off and the two named ways force one.
+enum class AntiAliasing { Auto, Off, Multisample, PostFilter };
+const char* antiAliasingName(AntiAliasing a);
+
 struct RenderStats {
     int cameras = 0;
-    int drawCalls = 0;     // 3D draws (shadow pass included)
+    int drawCalls = 0;     // 3D draws (shadow pass included); one instanced draw counts once
     int objectsDrawn = 0;  // mesh renderers drawn in the camera passes, after culling
     int objectsCulled = 0;
     long triangles = 0;
@@ -55,12 +63,17 @@ class RenderSystem : public EngineSystem {
     // Framebuffer size in pixels (the high-DPI size of the window).
     virtual Vec2 drawableSize() const = 0;
 
-    // 0..5 (clamped): shadow map size, shadows and MSAA, see qualityForLevel.
+    // 0..5 (clamped): shadow map size, shadows, edge smoothing, see qualityForLevel.
     void setQualityLevel(int level);
     int qualityLevel() const { return quality_; }
     // Textures upload at 1 / 2^limit of their size (0 = full), clamped to 0..4.
     void setTextureLimit(int limit);
     int textureLimit() const { return textureLimit_; }
+    // The edge smoothing asked for (Auto unless a test or an option forces one), and the
+    // one the last frame used (never Auto; Off at quality 0).
+    void setAntiAliasing(AntiAliasing a);
+    AntiAliasing antiAliasing() const { return antiAliasing_; }
+    virtual AntiAliasing antiAliasingInUse() const { return AntiAliasing::Off; }
 
     // The 2D list of the current frame (see Draw2D.h). Cleared after each frame.
     Draw2D& draw2D() { return draw2D_; }
@@ -104,6 +117,7 @@ class RenderSystem : public EngineSystem {
     Draw2D draw2D_;
     int quality_ = 1;
     int textureLimit_ = 0;
+    AntiAliasing antiAliasing_ = AntiAliasing::Auto;
     bool shotPending_ = false, shotFailed_ = false, renderedThisFrame_ = false;
     int shotsWritten_ = 0;
     std::string shotPath_;

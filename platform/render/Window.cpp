@@ -6,6 +6,41 @@
 
 namespace bp {
 
+bool startDesktopVideo(std::string& why) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        why = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC) != 0)
+        logWarn("no game controller support: %s", SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) logWarn("no sensor support: %s", SDL_GetError());
+    return true;
+}
+
+bool desktopVideoFellBackOffscreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0)) return false;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return !(asked && SDL_strcasecmp(asked, driver) == 0);
+}
+
+void stopDesktopVideo() {
+    SDL_Quit();
+}
+
+bool pollDesktopEvents(const std::function<void(const SDL_Event&)>& handler) {
+    bool quit = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            quit = true;
+            continue;
+        }
+        handler(e);
+    }
+    return !quit;
+}
+
 std::unique_ptr<Window> Window::open(const WindowDesc& desc) {
     std::unique_ptr<Window> w(new Window());
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -16,8 +51,9 @@ std::unique_ptr<Window> Window::open(const WindowDesc& desc) {
         w->ownsVideo_ = true;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, desc.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        desc.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -33,7 +69,8 @@ std::unique_ptr<Window> Window::open(const WindowDesc& desc) {
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
-        logError("window: no OpenGL 3.3 core context (%s)", SDL_GetError());
+        logError("window: no %s context (%s)", desc.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core",
+                 SDL_GetError());
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
@@ -50,6 +87,10 @@ Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::unseen() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
 bool Window::handleEvent(const SDL_Event& e) {

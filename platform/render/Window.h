@@ -1,12 +1,13 @@
 // The game's window: SDL2, resizable, high-DPI aware, with an OpenGL 3.3 core context
-// (made current on open). F11 toggles desktop fullscreen. The app owns the event pump
-// and hands each event to handleEvent (and to the input backend).
+// or, when asked, an OpenGL ES 3.0 one (made current on open). F11 toggles desktop fullscreen. The app owns
+// the event pump and hands each event to handleEvent (and to the input backend).
 //
 //   auto window = bp::Window::open({.title = "Bus Parking"});
 //   if (!window) return 1;               // the reason is in the log
 //   auto renderer = bp::createGLRenderer(*window);
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,11 +18,26 @@ union SDL_Event;
 
 namespace bp {
 
+// SDL's video and event subsystems for the whole process, for hosts with a window:
+// started before the first window, stopped after the last. Game controllers, haptics
+// and sensors are started too when available (the game drives without them).
+bool startDesktopVideo(std::string& why);
+void stopDesktopVideo();
+// Takes every pending event: `handler` gets each one but a quit request. False once the
+// player asked to quit.
+bool pollDesktopEvents(const std::function<void(const SDL_Event&)>& handler);
+// True when SDL found no display and fell back to drawing off screen (its offscreen or
+// dummy driver) without SDL_VIDEODRIVER naming that driver: a window nobody will see.
+bool desktopVideoFellBackOffscreen();
+
 struct WindowDesc {
     std::string title = "Bus Parking";
     int width = 1280, height = 720;  // points
     bool hidden = false;             // off-screen runs (screenshots, tests)
     bool vsync = true;
+    // An OpenGL ES 3.0 context instead of desktop GL 3.3 core, as a phone has; the
+    // renderer runs the same shaders under the ES header.
+    bool gles = false;
 };
 
 class Window {
@@ -43,6 +59,8 @@ class Window {
     void setFullscreen(bool on);
     // Shows the back buffer.
     void swap();
+    // Minimised or hidden: nobody sees what is drawn.
+    bool unseen() const;
     // Times drawableSize changed since the start (the renderer resizes its targets).
     int resizeCount() const { return resizes_; }
 

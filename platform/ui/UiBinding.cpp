@@ -17,7 +17,9 @@ std::string UiBinding::call() const {
 
 std::string UiBinding::describe() const {
     std::string s = call();
-    if (arg.present) {
+    if (arg.present && !arg.s.empty()) {
+        s += "(\"" + arg.s + "\")";
+    } else if (arg.present) {
         char buf[48];
         if (static_cast<float>(arg.i) == arg.f)
             std::snprintf(buf, sizeof buf, "(%d)", arg.i);

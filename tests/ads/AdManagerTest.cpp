@@ -54,7 +54,8 @@ TEST(AdManager, BannerAndRectangleFollowTheirHideFlagWhenTheyFinishLoading) {
         bool bannerVisible, rectAlive;
     };
     const Case cases[] = {
-        {"banner hidden, then loads", [](MyAdsManager& m) { m.RequestAdmobBanner("top", "banner"); }, false, false},
+        {"banner hidden, then loads", [](MyAdsManager& m) { m.RequestAdmobBanner("top", "banner"); }, false,
+         false},
         {"banner shown, then loads",
          [](MyAdsManager& m) {
              m.RequestAdmobBanner("top", "banner");
@@ -103,14 +104,19 @@ struct RewardCase {
 
 TEST(AdManager, ARewardedVideoGrantsTheSkipOnceAndOnlyWhenWatchedToTheEnd) {
     const RewardCase cases[] = {
-        {"primary finished", [](MyAdsManager& m) { m.ShowAdmobRewardedVideo(); }, FullScreenEnd::Finished, 1, "admob"},
-        {"primary skipped", [](MyAdsManager& m) { m.ShowAdmobRewardedVideo(); }, FullScreenEnd::Closed, 0, ""},
+        {"primary finished", [](MyAdsManager& m) { m.ShowAdmobRewardedVideo(); }, FullScreenEnd::Finished, 1,
+         "admob"},
+        {"primary skipped", [](MyAdsManager& m) { m.ShowAdmobRewardedVideo(); }, FullScreenEnd::Closed, 0,
+         ""},
         {"primary failed", [](MyAdsManager& m) { m.ShowAdmobRewardedVideo(); }, FullScreenEnd::Failed, 0, ""},
-        {"alternate finished", [](MyAdsManager& m) { m.ShowNimboRewardedVideo(); }, FullScreenEnd::Finished, 1,
-         "nimbo"},
-        {"alternate skipped", [](MyAdsManager& m) { m.ShowNimboRewardedVideo(); }, FullScreenEnd::Closed, 0, ""},
-        {"alternate failed", [](MyAdsManager& m) { m.ShowNimboRewardedVideo(); }, FullScreenEnd::Failed, 0, ""},
-        {"alternate interstitial", [](MyAdsManager& m) { m.ShowNimboInterstitial(); }, FullScreenEnd::Finished, 0, ""},
+        {"alternate finished", [](MyAdsManager& m) { m.ShowNimboRewardedVideo(); }, FullScreenEnd::Finished,
+         1, "nimbo"},
+        {"alternate skipped", [](MyAdsManager& m) { m.ShowNimboRewardedVideo(); }, FullScreenEnd::Closed, 0,
+         ""},
+        {"alternate failed", [](MyAdsManager& m) { m.ShowNimboRewardedVideo(); }, FullScreenEnd::Failed, 0,
+         ""},
+        {"alternate interstitial", [](MyAdsManager& m) { m.ShowNimboInterstitial(); },
+         FullScreenEnd::Finished, 0, ""},
     };
     for (const RewardCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,7 +270,8 @@ TEST(AdGate, TheConfigurationClosesTheGateOnlyForAListedModelBelowTheKeyCount) {
         f.launch();
         EXPECT_EQ(f.manager().isDeviceBlock, c.closes);
         int configLines = 0;
-        for (const auto& l : bp::Log::get().peekRecent()) configLines += l.find("remote config") != std::string::npos;
+        for (const auto& l : bp::Log::get().peekRecent())
+            configLines += l.find("remote config") != std::string::npos;
         const bool bad = std::string(c.name) == "malformed" || std::string(c.name) == "not an object" ||
                          std::string(c.name) == "oversized";
         EXPECT_EQ(configLines, bad ? 1 : 0);
@@ -295,10 +302,14 @@ TEST(AdGate, OnceClosedTheGateStaysClosedAndABadDocumentKeepsTheLastGoodOne) {
 
 TEST(AdmobController, PositionsSizesAndUnits) {
     using P = bp::ads::AdPosition;
-    const std::pair<const char*, P> positions[] = {{"top", P::Top},         {"", P::Top},
-                                                   {"Center", P::Top},      {"center", P::Center},
-                                                   {"bottomleft", P::BottomLeft}, {"bottomright", P::BottomRight},
-                                                   {"bottom", P::Bottom},   {"topleft", P::TopLeft},
+    const std::pair<const char*, P> positions[] = {{"top", P::Top},
+                                                   {"", P::Top},
+                                                   {"Center", P::Top},
+                                                   {"center", P::Center},
+                                                   {"bottomleft", P::BottomLeft},
+                                                   {"bottomright", P::BottomRight},
+                                                   {"bottom", P::Bottom},
+                                                   {"topleft", P::TopLeft},
                                                    {"topright", P::TopRight}};
     for (auto [text, pos] : positions) EXPECT_EQ(TarvoPkg::GoogleAdMobController::GetPos(text), pos) << text;
 
@@ -307,8 +318,8 @@ TEST(AdmobController, PositionsSizesAndUnits) {
         int storedLevel;  // -1: absent
         const char* unit;
     };
-    for (const Case& c : {Case{"alt", 3, "main"}, Case{"alt", 4, "alt"}, Case{"alt", -1, "alt"},
-                          Case{"", 4, "main"}}) {
+    for (const Case& c :
+         {Case{"alt", 3, "main"}, Case{"alt", 4, "alt"}, Case{"alt", -1, "alt"}, Case{"", 4, "main"}}) {
         SCOPED_TRACE(c.storedLevel);
         AdsFixture f;
         f.launch();

@@ -21,17 +21,21 @@ struct Effect {
 std::ostream& operator<<(std::ostream& os, const Effect& e) {
     os << "{requests:";
     for (auto& r : e.requests) os << " " << r;
-    return os << "; presented: " << e.presented << "; bannerHide " << e.bannerHide << " rectHide " << e.rectHide
-              << " interstitialLoaded " << e.interstitialLoaded << " rewardedLoaded " << e.rewardedLoaded
-              << " bannerVisible " << e.bannerVisible << "}";
+    return os << "; presented: " << e.presented << "; bannerHide " << e.bannerHide << " rectHide "
+              << e.rectHide << " interstitialLoaded " << e.interstitialLoaded << " rewardedLoaded "
+              << e.rewardedLoaded << " bannerVisible " << e.bannerVisible << "}";
 }
 
 const char* kindName(FullScreenKind k) {
     switch (k) {
-        case FullScreenKind::Interstitial: return "interstitial";
-        case FullScreenKind::Rewarded: return "rewarded";
-        case FullScreenKind::Video: return "video";
-        case FullScreenKind::RewardedVideo: return "rewardedVideo";
+        case FullScreenKind::Interstitial:
+            return "interstitial";
+        case FullScreenKind::Rewarded:
+            return "rewarded";
+        case FullScreenKind::Video:
+            return "video";
+        case FullScreenKind::RewardedVideo:
+            return "rewardedVideo";
     }
     return "?";
 }
@@ -73,32 +77,78 @@ Effect baselineAfterSetup(bp::test::AdsFixture& f) {
 
 TEST(AdPolicy, EveryOperationUnderGateReachabilityAndAllowed) {
     const std::vector<Row> rows = {
-        {"RequestAdmobBanner", [](MyAdsManager& m) { m.RequestAdmobBanner("bottom", "smartbanner"); }, {"banner"}, "",
-         [](Effect& e) { e.bannerVisible = false; }, true},
-        {"ShowAdmobBanner", [](MyAdsManager& m) { m.ShowAdmobBanner(); }, {}, "",
+        {"RequestAdmobBanner",
+         [](MyAdsManager& m) { m.RequestAdmobBanner("bottom", "smartbanner"); },
+         {"banner"},
+         "",
+         [](Effect& e) { e.bannerVisible = false; },
+         true},
+        {"ShowAdmobBanner",
+         [](MyAdsManager& m) { m.ShowAdmobBanner(); },
+         {},
+         "",
          [](Effect& e) { e.bannerHide = false, e.bannerVisible = true; }},
-        {"HideAdmobBanner", [](MyAdsManager& m) { m.HideAdmobBanner(); }, {}, "", [](Effect& e) { e.bannerHide = true; }},
-        {"ShowAdmobRect", [](MyAdsManager& m) { m.ShowAdmobRect(); }, {"rect"}, "", [](Effect& e) { e.rectHide = false; }},
-        {"ShowAdmobRect(p)", [](MyAdsManager& m) { m.ShowAdmobRect("topright"); }, {"rect"}, "",
+        {"HideAdmobBanner",
+         [](MyAdsManager& m) { m.HideAdmobBanner(); },
+         {},
+         "",
+         [](Effect& e) { e.bannerHide = true; }},
+        {"ShowAdmobRect",
+         [](MyAdsManager& m) { m.ShowAdmobRect(); },
+         {"rect"},
+         "",
          [](Effect& e) { e.rectHide = false; }},
-        {"HideAdmobRect", [](MyAdsManager& m) { m.HideAdmobRect(); }, {}, "", [](Effect& e) { e.rectHide = true; }},
-        {"ShowAdmobInterstitial", [](MyAdsManager& m) { m.ShowAdmobInterstitial(); }, {"interstitial"}, "interstitial",
+        {"ShowAdmobRect(p)",
+         [](MyAdsManager& m) { m.ShowAdmobRect("topright"); },
+         {"rect"},
+         "",
+         [](Effect& e) { e.rectHide = false; }},
+        {"HideAdmobRect",
+         [](MyAdsManager& m) { m.HideAdmobRect(); },
+         {},
+         "",
+         [](Effect& e) { e.rectHide = true; }},
+        {"ShowAdmobInterstitial",
+         [](MyAdsManager& m) { m.ShowAdmobInterstitial(); },
+         {"interstitial"},
+         "interstitial",
          // The next interstitial loads at once here, so the flag is set again.
          [](Effect&) {}},
-        {"ShowAdmobRewardedVideo", [](MyAdsManager& m) { m.ShowAdmobRewardedVideo(); }, {"rewarded"}, "rewarded",
+        {"ShowAdmobRewardedVideo",
+         [](MyAdsManager& m) { m.ShowAdmobRewardedVideo(); },
+         {"rewarded"},
+         "rewarded",
          [](Effect&) {}},
-        {"ShowNimboInterstitial", [](MyAdsManager& m) { m.ShowNimboInterstitial(); }, {"video"}, "video",
+        {"ShowNimboInterstitial",
+         [](MyAdsManager& m) { m.ShowNimboInterstitial(); },
+         {"video"},
+         "video",
          [](Effect&) {}},
-        {"ShowNimboRewardedVideo", [](MyAdsManager& m) { m.ShowNimboRewardedVideo(); }, {"rewardedVideo"},
-         "rewardedVideo", [](Effect&) {}},
-        {"ShowInterstitialAdmobElseNimbo", [](MyAdsManager& m) { m.ShowInterstitialAdmobElseNimbo(); },
-         {"interstitial"}, "interstitial", [](Effect&) {}},
-        {"ShowInterstitialNimboElseAdmob", [](MyAdsManager& m) { m.ShowInterstitialNimboElseAdmob(); }, {"video"},
-         "video", [](Effect&) {}},
-        {"ShowRewardedAdmobElseNimbo", [](MyAdsManager& m) { m.ShowRewardedAdmobElseNimbo(); }, {"rewarded"},
-         "rewarded", [](Effect&) {}},
-        {"ShowRewardedNimboElseAdmob", [](MyAdsManager& m) { m.ShowRewardedNimboElseAdmob(); }, {"rewardedVideo"},
-         "rewardedVideo", [](Effect&) {}},
+        {"ShowNimboRewardedVideo",
+         [](MyAdsManager& m) { m.ShowNimboRewardedVideo(); },
+         {"rewardedVideo"},
+         "rewardedVideo",
+         [](Effect&) {}},
+        {"ShowInterstitialAdmobElseNimbo",
+         [](MyAdsManager& m) { m.ShowInterstitialAdmobElseNimbo(); },
+         {"interstitial"},
+         "interstitial",
+         [](Effect&) {}},
+        {"ShowInterstitialNimboElseAdmob",
+         [](MyAdsManager& m) { m.ShowInterstitialNimboElseAdmob(); },
+         {"video"},
+         "video",
+         [](Effect&) {}},
+        {"ShowRewardedAdmobElseNimbo",
+         [](MyAdsManager& m) { m.ShowRewardedAdmobElseNimbo(); },
+         {"rewarded"},
+         "rewarded",
+         [](Effect&) {}},
+        {"ShowRewardedNimboElseAdmob",
+         [](MyAdsManager& m) { m.ShowRewardedNimboElseAdmob(); },
+         {"rewardedVideo"},
+         "rewardedVideo",
+         [](Effect&) {}},
     };
     ASSERT_EQ(rows.size(), TarvoPkg::kAdOpRules.size() + 1);  // both forms of ShowAdmobRect
 

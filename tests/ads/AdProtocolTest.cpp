@@ -17,8 +17,8 @@ TEST(AdProtocol, RepliesAreValidatedFieldByField) {
     };
     const Case cases[] = {
         {R"({"fill":false})", true, ""},
-        {R"({"fill":true,"creative":{"id":"b1","headline":"Modern mode","background":"#9B30FF","closeDelay":3}})", true,
-         ""},
+        {R"({"fill":true,"creative":{"id":"b1","headline":"Modern mode","background":"#9B30FF","closeDelay":3}})",
+         true, ""},
         {R"({"fill":"yes"})", false, "/fill"},
         {R"({"fill":true})", false, "/creative"},
         {R"({"fill":true,"creative":{"headline":"x"}})", false, "/creative/id"},
@@ -134,7 +134,8 @@ TEST(RemoteConfigDocument, EntriesAndTheirLimits) {
     EXPECT_EQ(e->at("Device0"), std::optional<std::string>("A"));
     EXPECT_EQ(e->at("n"), std::nullopt);
     std::string many = "{";
-    for (int i = 0; i < 600; ++i) many += (i ? "," : "") + std::string("\"k") + std::to_string(i) + "\":\"v\"";
+    for (int i = 0; i < 600; ++i)
+        many += (i ? "," : "") + std::string("\"k") + std::to_string(i) + "\":\"v\"";
     many += "}";
     EXPECT_FALSE(bp::ads::parseRemoteConfig(many, error));
     EXPECT_NE(error.find("entries"), std::string::npos);

@@ -39,14 +39,15 @@ struct FakeAdServer {
             if (noFill.count(f)) {
                 res.body = R"({"fill":false})";
             } else {
-                res.body = nlohmann::json{{"fill", true},
-                                          {"creative",
-                                           {{"id", f + "-" + std::to_string(++served)},
-                                            {"format", f},
-                                            {"headline", "Modern mode"},
-                                            {"closeDelay", 1},
-                                            {"duration", 2}}}}
-                               .dump();
+                res.body = nlohmann::json{
+                    {"fill", true},
+                    {"creative",
+                     {{"id", f + "-" + std::to_string(++served)},
+                      {"format", f},
+                      {"headline", "Modern mode"},
+                      {"closeDelay", 1},
+                      {"duration",
+                       2}}}}.dump();
             }
         } else if (r.url.find("/v1/config") != std::string::npos) {
             res.body = config;

@@ -1,11 +1,8 @@
 // The ad layer against tools/adserver on loopback, over real HTTP on the network
 // thread: fill and no-fill, a server slower than the time-out, dropped connections,
 // rewarded videos finished, skipped and failed, the probe page's answers, the remote
-// configuration, and TLS with the server's own certificate (verified, never skipped).
+// configuration (TLS is in tests/net).
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
 
 #include <atomic>
 #include <chrono>
@@ -47,7 +44,7 @@ struct Loopback {
         device = d.get();
         ads = std::make_unique<TarvoPkg::AdSystem>(
             w.world, settings,
-            TarvoPkg::AdSystemParts{bp::createCurlHttpClient(), std::make_unique<bp::FixedReachability>(2),
+            TarvoPkg::AdSystemParts{bp::createCurlHttpClient(), std::make_unique<bp::ScriptedReachability>(2),
                                     std::move(d)});
         bp::World::BuildScope scope(w.world);
         adsObject = &w->createObject("MyAds");
@@ -174,16 +171,16 @@ TEST(AdServerLoopback, RewardedVideosFinishedSkippedAndFailed) {
         const bool broken = c.settings.brokenPictures;
         // A broken picture fails the load: wait for the server to have refused the
         // rewarded ad's picture instead of for a load that never comes.
-        auto pictureRefused = [&] {
-            return lb.server.counters().pictures >= (c.primary ? 3 : 5);
-        };
+        auto pictureRefused = [&] { return lb.server.counters().pictures >= (c.primary ? 3 : 5); };
         if (c.primary) {
-            EXPECT_TRUE(lb.until([&] { return broken ? pictureRefused() : lb.manager().isAdmobRewardedLoaded; }));
+            EXPECT_TRUE(
+                lb.until([&] { return broken ? pictureRefused() : lb.manager().isAdmobRewardedLoaded; }));
             lb.until([] { return false; }, broken ? 100 : 0);
             EXPECT_EQ(lb.manager().isAdmobRewardedLoaded, !broken);
             lb.manager().ShowAdmobRewardedVideo();
         } else {
-            EXPECT_TRUE(lb.until([&] { return broken ? pictureRefused() : lb.manager().CheckIfNimboRewardedReady(); }));
+            EXPECT_TRUE(lb.until(
+                [&] { return broken ? pictureRefused() : lb.manager().CheckIfNimboRewardedReady(); }));
             lb.until([] { return false; }, broken ? 100 : 0);
             EXPECT_EQ(lb.manager().CheckIfNimboRewardedReady(), !broken);
             lb.manager().ShowNimboRewardedVideo();
@@ -255,78 +252,6 @@ TEST(AdServerLoopback, TheRemoteConfigurationClosesTheGateForAListedModel) {
         lb.until([&] { return lb.manager().isDeviceBlock; }, c.closes ? 15000 : 300);
         EXPECT_EQ(lb.manager().isDeviceBlock, c.closes);
     }
-}
-
-// ---- TLS with the server's own certificate
-
-struct Certificate {
-    std::filesystem::path dir, cert, key;
-    Certificate() {
-        dir = std::filesystem::temp_directory_path() / ("bp_tls_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        cert = dir / "cert.pem";
-        key = dir / "key.pem";
-        EVP_PKEY* pkey = EVP_RSA_gen(2048);
-        X509* x = X509_new();
-        ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
-        X509_gmtime_adj(X509_getm_notBefore(x), 0);
-        X509_gmtime_adj(X509_getm_notAfter(x), 3600);
-        X509_set_pubkey(x, pkey);
-        X509_NAME* name = X509_get_subject_name(x);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                                   -1, 0);
-        X509_set_issuer_name(x, name);
-        X509V3_CTX ctx;
-        X509V3_set_ctx_nodb(&ctx);
-        X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-        for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
-                                  std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
-            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-            X509_add_ext(x, ext, -1);
-            X509_EXTENSION_free(ext);
-        }
-        X509_sign(x, pkey, EVP_sha256());
-        FILE* f = std::fopen(cert.c_str(), "w");
-        PEM_write_X509(f, x);
-        std::fclose(f);
-        f = std::fopen(key.c_str(), "w");
-        PEM_write_PrivateKey(f, pkey, nullptr, nullptr, 0, nullptr, nullptr);
-        std::fclose(f);
-        X509_free(x);
-        EVP_PKEY_free(pkey);
-    }
-    ~Certificate() { std::filesystem::remove_all(dir); }
-};
-
-TEST(AdServerLoopback, TlsIsVerifiedAgainstTheConfiguredCertificate) {
-    Certificate cert;
-    adserver::AdServer server;
-    bp::HttpServer::Tls tls{cert.cert.string(), cert.key.string()};
-    std::string why;
-    ASSERT_TRUE(server.start(why, 0, "127.0.0.1", &tls)) << why;
-    ASSERT_EQ(server.url().rfind("https://", 0), 0u);
-    auto http = bp::createCurlHttpClient();
-    for (bool trusted : {true, false}) {
-        SCOPED_TRACE(trusted ? "with the server's certificate" : "without it");
-        std::atomic<bool> done = false;
-        bp::HttpResponse got;
-        bp::HttpRequest req;
-        req.url = server.url() + "/probe";
-        req.connectTimeoutMs = 1000;
-        req.totalTimeoutMs = 2000;
-        if (trusted) req.caFile = cert.cert.string();
-        http->send(req, [&](bp::HttpResponse r) {
-            got = std::move(r);
-            done = true;
-        });
-        for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(done);
-        EXPECT_EQ(got.ok, trusted) << got.error;
-        if (trusted) {
-            EXPECT_EQ(got.status, 200);
-        }
-    }
-    server.stop();
 }
 
 }  // namespace

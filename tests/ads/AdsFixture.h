@@ -48,7 +48,7 @@ struct AdsFixture {
     TestWorld w;
     std::unique_ptr<RenderSystem> renderer = createNullRenderer();
     ScriptedHttp* http = nullptr;
-    FixedReachability* reach = nullptr;
+    ScriptedReachability* reach = nullptr;
     FixedDeviceInfo* device = nullptr;
     std::unique_ptr<TarvoPkg::AdSystem> ads;
     FakeAdServer server;
@@ -60,7 +60,7 @@ struct AdsFixture {
         auto h = std::make_unique<ScriptedHttp>();
         h->respond = [this](const HttpRequest& r) { return server.answer(r); };
         http = h.get();
-        auto r = std::make_unique<FixedReachability>(2);
+        auto r = std::make_unique<ScriptedReachability>(2);
         reach = r.get();
         auto d = std::make_unique<FixedDeviceInfo>();
         d->memoryMB = memoryMB;
@@ -73,8 +73,8 @@ struct AdsFixture {
         s.ids.testInterstitialUnit = "test-interstitial";
         s.ids.testRewardedUnit = "test-rewarded";
         s.ids.defaultNimboGameId = "1234567";
-        ads = std::make_unique<TarvoPkg::AdSystem>(w.world, s,
-                                                   TarvoPkg::AdSystemParts{std::move(h), std::move(r), std::move(d)});
+        ads = std::make_unique<TarvoPkg::AdSystem>(
+            w.world, s, TarvoPkg::AdSystemParts{std::move(h), std::move(r), std::move(d)});
         World::BuildScope scope(w.world);
         adsObject = &w->createObject("MyAds");
         adsObject->addComponent<TarvoPkg::GoogleAdMobController>();

@@ -31,7 +31,8 @@ class ScriptedHttp final : public HttpClient {
             return;
         }
         std::lock_guard lock(mutex_);
-        work_.push_back([this, request = std::move(request), done = std::move(done)] { done(respond(request)); });
+        work_.push_back(
+            [this, request = std::move(request), done = std::move(done)] { done(respond(request)); });
     }
     void post(std::function<void()> fn) override {
         if (immediate) {

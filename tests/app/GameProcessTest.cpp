@@ -1,6 +1,7 @@
 // The whole game as a process: headless runs driven by scripts, what they print, their
 // exit statuses, and the data directory (one store per directory, held by one copy).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -28,10 +29,12 @@ std::string script(const char* name) {
     return std::string(BP_TEST_SCRIPTS) + "/" + name;
 }
 
-GameRun runGame(const std::string& args) {
+// `env` goes before the command: "env -u DISPLAY X=1".
+GameRun runGame(const std::string& args, const std::string& env = "") {
     const fs::path errFile =
         fs::temp_directory_path() / ("bp_game_err_" + std::to_string(::getpid()) + ".txt");
-    std::string cmd = std::string(BP_GAME_EXE) + " " + args + " 2>" + errFile.string();
+    std::string cmd =
+        env + (env.empty() ? "" : " ") + std::string(BP_GAME_EXE) + " " + args + " 2>" + errFile.string();
     GameRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -48,6 +51,18 @@ GameRun runGame(const std::string& args) {
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line[0] == '{') r.dumps.push_back(json::parse(line, nullptr, false));
     return r;
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 struct TempDir {
@@ -180,4 +195,121 @@ TEST(GameProcess, WindowedRunOffscreenWritesTheScreenshot) {
     EXPECT_EQ(r.dumps[0]["renderer"], "opengl");
     ASSERT_TRUE(fs::exists(shot));
     EXPECT_GT(fs::file_size(shot), 10000u);  // a real picture, not an empty frame
+}
+
+// Bad scripts end the game with status 3 and a message naming the step; none may abort
+// it (a type error, a stack overflow) or hang it (a wait of 1e308 seconds).
+TEST(GameProcess, BadScriptsEndWithStatus3AndAMessage) {
+    TempDir dir;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        std::string script;
+        const char* mention;
+    } cases[] = {
+        {R"([{"key":"up","down":1}])", "step 1 {\"down\":1,\"key\":\"up\"}: \"down\" must be true or false"},
+        {R"([{"release":5}])", "\"release\" must be a string"},
+        {R"([{"frames":1},{"press":"CarsController.ToogleAccelerate","object":5}])", "step 2"},
+        {R"([{"frames":9223372036854775807}])", "\"frames\" must be an integer from 0"},
+        {R"([{"frames":18446744073709551615}])", "\"frames\" must be an integer from 0"},
+        {R"([{"wait":1e308}])", "\"wait\" must be a number from 0 to 3600"},
+        {R"([{"realtime":1e308}])", "\"realtime\" must be a number"},
+        {R"([{"drag":"","from":[0,0],"to":[1,1],"seconds":1e308}])", "\"seconds\" must be a number"},
+        {R"([{"zzz":)" + deep + "}]", "nested deeper than 8 levels"},
+        {R"([{"dump":)" + deep + "}]", "nested deeper than 8 levels"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path file = dir.path / ("bad_" + std::to_string(n++) + ".json");
+        writeFile(file, c.script);
+        GameRun r = runGame("--headless --frames 600 --script " + file.string());
+        EXPECT_EQ(r.status, 3) << c.script.substr(0, 80) << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.mention), std::string::npos) << r.err.substr(0, 400);
+        EXPECT_LT(r.err.size(), 2000u);
+    }
+}
+
+// A level that cannot be played ends a --level start with status 1 and the loader's
+// message, instead of an empty scene and success. Its file must be a regular file whose
+// number matches its name, with no key given twice.
+TEST(GameProcess, LevelStartOnABrokenLevelFileExitsWith1) {
+    TempDir assets;
+    const fs::path levelsDir = assets.path / "levels";
+    fs::create_directories(levelsDir);
+    const std::string good = readFile(std::string(BP_LEVEL_DIR) + "/level_007.json");
+    ASSERT_NE(good.find("\"level\": 7,"), std::string::npos);
+    std::string renumbered = good;
+    renumbered.replace(renumbered.find("\"level\": 7,"), 11, "\"level\": 8,");
+    writeFile(levelsDir / "level_007.json", renumbered);
+    std::string twice = good;
+    twice.replace(twice.find("\"level\": 7,"), 11, "\"level\": 5, \"level\": 5,");
+    writeFile(levelsDir / "level_005.json", twice);
+    ASSERT_EQ(::mkfifo((levelsDir / "level_009.json").c_str(), 0600), 0);
+    writeFile(levelsDir / "level_011.json", "{\"format\": 1,");
+    struct Case {
+        int level;
+        const char* mention;
+    } cases[] = {
+        {7, "level_007.json: level: level 8 in the file of level 7"},
+        {5, "level_005.json: level: the key \"level\" appears twice"},
+        {9, "level_009.json: not a regular file"},
+        {11, "level_011.json: not valid JSON"},
+        {12, "level_012.json: cannot open the file"},
+    };
+    for (const Case& c : cases) {
+        GameRun r = runGame("--headless --frames 5 --level " + std::to_string(c.level),
+                            "BUSPARKING_ASSETS=" + assets.path.string());
+        EXPECT_EQ(r.status, 1) << c.level << "\n" << r.err;
+        EXPECT_NE(r.err.find("level " + std::to_string(c.level) + " cannot be played"), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(c.mention), std::string::npos) << r.err;
+    }
+}
+
+// SDL quietly falls back to drawing off screen when no display answers; a windowed run
+// would then spin unseen for ever. It says so and ends instead.
+TEST(GameProcess, WindowedRunWithoutADisplayExitsWith1) {
+    TempDir dir;
+    GameRun r = runGame("--sandbox --frames 300 --data-dir " + dir.path.string(),
+                        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ALSOFT_DRIVERS=null");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("no display to open the window on"), std::string::npos) << r.err;
+}
+
+// A windowed run where the swap does not wait for the display (SDL's off-screen driver
+// here, Xvfb alike) is held to 60 frames a second. Only a lower bound: a loaded machine
+// can make the run slower, never faster.
+TEST(GameProcess, WindowedFrameRateIsCappedWithoutVsync) {
+    TempDir dir;
+    const fs::path shot = dir.path / "cap.png";
+    const auto start = std::chrono::steady_clock::now();
+    GameRun r = runGame("--sandbox --size 64x64 --frames 45 --screenshot " + shot.string() + " --data-dir " +
+                            dir.path.string(),
+                        "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GE(seconds, 44.0 / 60.0);
+}
+
+// With no sound card ALSA prints its own lines; they go to the game's log at debug level,
+// not to the terminal. The data directory follows XDG_DATA_HOME and HOME, ignores a
+// relative XDG_DATA_HOME, and the log says where progress is kept. A byte that is not
+// UTF-8 in that path still gives a dump that parses.
+TEST(GameProcess, SoundLibraryChatterAndTheDataDirectoryGoToTheLog) {
+    TempDir home;
+    const fs::path oddHome = home.path / "h\xff";
+    fs::create_directories(oddHome);
+    const fs::path shot = home.path / "a.png";
+    GameRun r = runGame("--sandbox --size 64x64 --frames 3 --dump-state --screenshot " + shot.string(),
+                        "env -u ALSOFT_DRIVERS SDL_VIDEODRIVER=offscreen XDG_DATA_HOME=relative/dir 'HOME=" +
+                            oddHome.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("AL lib"), std::string::npos) << r.err;
+    const fs::path data = oddHome / ".local" / "share" / "busparking";
+    EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
+    const std::string log = readFile(data / "busparking.log");
+    EXPECT_NE(log.find("XDG_DATA_HOME is not an absolute path"), std::string::npos) << log;
+    EXPECT_NE(log.find("progress is kept in " + data.string() + " (from $HOME)"), std::string::npos) << log;
+    ASSERT_EQ(r.dumps.size(), 1u) << r.out;
+    EXPECT_FALSE(r.dumps[0].is_discarded());
 }

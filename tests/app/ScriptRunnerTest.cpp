@@ -7,6 +7,7 @@
 
 #include "TestWorld.h"
 #include "app/automation/ScriptRunner.h"
+#include "core/Log.h"
 #include "prefs/MemoryPrefStore.h"
 
 using namespace automation;
@@ -21,7 +22,8 @@ struct FakeHost : AutomationHost {
     float tilt = 0;
     std::vector<std::string> events;
     std::vector<WidgetInfo> widgets() override { return list; }
-    std::vector<std::pair<std::string, std::string>> texts() override { return {{"Canvas/Title", "Bus"}}; }
+    std::string title = "Bus";
+    std::vector<std::pair<std::string, std::string>> texts() override { return {{"Canvas/Title", title}}; }
     void pointer(int id, PointerPhase phase, bp::Vec2 p) override {
         const char* ph = phase == PointerPhase::Down ? "down" : phase == PointerPhase::Up ? "up" : "move";
         pointerLog.push_back(std::to_string(id) + " " + ph + " " + std::to_string(int(p.x)) + "," +
@@ -153,6 +155,103 @@ TEST(ScriptRunner, AStepNamingSomethingMissingEndsWithStatus3AndNamesTheStep) {
         EXPECT_EQ(h.play(c.script), 3) << c.script;
         EXPECT_NE(h.runner.error().find(c.mention), std::string::npos) << h.runner.error();
     }
+}
+
+// Every malformed or out-of-range step is refused before the script starts, with status 3
+// and a message naming the step, instead of a type error aborting the game or a count
+// wrapping round. The good first step shows the numbering.
+TEST(ScriptRunner, MalformedStepsEndWithStatus3NamingTheStep) {
+    struct Case {
+        std::string step;
+        const char* mention;
+    };
+    const Case cases[] = {
+        {R"({"key":"up","down":1})", "\"down\" must be true or false"},
+        {R"({"release":5})", "\"release\" must be a string"},
+        {R"({"press":"CarsController.ToogleAccelerate","object":5})", "\"object\" must be a string"},
+        {R"({"tap":"A.B","arg":"1"})", "\"arg\" must be an integer"},
+        {R"({"tap":"A.B","arg":4294967296})", "\"arg\" must be an integer"},
+        {R"({"call":"Target.Poke","arg":[1]})", "\"arg\" must be a number"},
+        {R"({"frames":9223372036854775807})", "\"frames\" must be an integer from 0 to 1e+06"},
+        {R"({"frames":18446744073709551615})", "\"frames\" must be an integer from 0"},
+        {R"({"frames":-1})", "\"frames\" must be an integer from 0"},
+        {R"({"frames":2.5})", "\"frames\" must be an integer"},
+        {R"({"wait":1e308})", "\"wait\" must be a number from 0 to 3600"},
+        {R"({"wait":-0.5})", "\"wait\" must be a number from 0"},
+        {R"({"wait":"1"})", "\"wait\" must be a number"},
+        {R"({"realtime":1e308})", "\"realtime\" must be a number from 0 to 3600"},
+        {R"({"drag":"","from":[0,0],"to":[5,5],"seconds":1e308})",
+         "\"seconds\" must be a number from 0 to 60"},
+        {R"({"drag":"","to":[5]})", "\"to\" must be [x, y]"},
+        {R"({"tilt":1e308})", "\"tilt\" must be a number from -10 to 10"},
+        {R"({"touch":[[1e308,0]]})", "\"touch\" must be a list of [x, y]"},
+        {R"({"touch":[[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0]]})", "at most 10"},
+        {R"({"dump":["label"]})", "\"dump\" must be a string"},
+        {R"({"wait":1,"frames":2})", "holds two actions"},
+        {R"({"wait":1,"wiat":2})", "\"wiat\" is not a field of a \"wait\" step"},
+        {R"({"tap":")" + std::string(1000, 'x') + R"("})", "\"tap\" is longer than 200 characters"},
+        {"7", "is not an object"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        const std::string script = R"([{"frames":1},)" + c.step + "]";
+        EXPECT_FALSE(h.runner.load(script, "bad.json")) << c.step;
+        EXPECT_EQ(h.runner.exitCode(), 3) << c.step;
+        EXPECT_NE(h.runner.error().find("step 2 "), std::string::npos) << h.runner.error();
+        EXPECT_NE(h.runner.error().find(c.mention), std::string::npos) << h.runner.error();
+        // The step is quoted, but never more than a line of it.
+        EXPECT_LT(h.runner.error().size(), 400u) << c.step;
+    }
+}
+
+// An array nested 100,000 deep used to overflow the stack when the message quoted the step.
+TEST(ScriptRunner, DeepNestingIsRefusedBeforeParsing) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const char* verb : {"zzz", "dump"}) {
+        Harness h;
+        EXPECT_FALSE(h.runner.load(std::string(R"([{")") + verb + R"(":)" + deep + "}]", "deep.json"));
+        EXPECT_EQ(h.runner.exitCode(), 3);
+        EXPECT_NE(h.runner.error().find("nested deeper than 8"), std::string::npos) << h.runner.error();
+    }
+    // Brackets inside strings are text, not nesting.
+    Harness ok;
+    EXPECT_EQ(ok.play(R"([{"dump":")" + std::string(150, '[') + R"("}])"), 0) << ok.runner.error();
+}
+
+// A stray byte that is not UTF-8 in a label, a store key or a log line must not stop the
+// dump (nlohmann's serialiser throws on one).
+TEST(ScriptRunner, DumpsReplaceBytesThatAreNotUtf8) {
+    Harness h;
+    h.host.title =
+        "Level \xff"
+        "1";
+    h.prefs.setInt("key\xc0\xafx", 1);
+    bp::logInfo("path /tmp/\xed\xa0\x80");
+    ASSERT_EQ(h.play(R"([{"dump":"a"}])"), 0) << h.runner.error();
+    auto d = h.dumps();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0]["texts"][0]["text"],
+              "Level \uFFFD"
+              "1");
+    EXPECT_TRUE(d[0]["prefs"].contains("key\uFFFD\uFFFDx")) << d[0]["prefs"].dump();
+    EXPECT_NE(d[0]["log"].dump().find("/tmp/\uFFFD\uFFFD\uFFFD"), std::string::npos) << d[0]["log"].dump();
+}
+
+TEST(ScriptRunner, Utf8RepairKeepsGoodTextAndCutsOnCharacterBoundaries) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x8c", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x8c"},
+        {"\xff", "\uFFFD"},
+        {"a\xc3", "a\uFFFD"},                              // cut short
+        {"\xc0\x80", "\uFFFD\uFFFD"},                      // overlong NUL
+        {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},            // a surrogate
+        {"\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+    };
+    for (const Case& c : cases) EXPECT_EQ(validUtf8(c.in), c.out) << c.in;
+    EXPECT_EQ(truncateUtf8("ab\xe2\x82\xac", 3), "ab...");
+    EXPECT_EQ(truncateUtf8("ab\xe2\x82\xac", 5), "ab\xe2\x82\xac");
 }
 
 TEST(ScriptRunner, RejectsAScriptThatIsNotAnArrayOfSteps) {

@@ -2,6 +2,8 @@
 // field named, a parsed level writes back to text that reads back equal, and the
 // committed files are in the canonical layout the writer produces.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -130,13 +132,59 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"speed too high", "/route/1/speed", "40", "route/1/speed", "out of range"},
         BadCase{"repeated waypoint", "/route/1/position", "[0, 3]", "route/1/position", "same point"},
         BadCase{"number too large for a double", nullptr, "{\"format\": 1, \"level\": 1e999}", "",
-                "number overflow"}),
+                "number overflow"},
+        BadCase{"key given twice", nullptr, "{\"format\": 1, \"level\": 3, \"level\": 4}", "level",
+                "the key \"level\" appears twice"},
+        BadCase{
+            "key given twice deep inside", nullptr,
+            "{\"format\": 1, \"obstacles\": [{\"shape\": \"cone\"}, [], {\"shape\": \"cone\", \"yaw\": 0, "
+            "\"shape\": \"box\"}]}",
+            "obstacles/2/shape", "appears twice"}),
     [](const ::testing::TestParamInfo<BadCase>& p) {
         std::string n;
         for (const char* c = p.param.what; *c; ++c)
             n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return n;
     });
+
+// docs/levels.md: the level number inside a file must be the one its name gives.
+TEST(LevelFile, LevelNumberMustMatchTheFileName) {
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {
+        {"assets/levels/level_003.json", true},
+        {"level_003.json", true},
+        {"assets/levels/level_007.json", false},
+        {"level_000.json", false},
+        {"fixture.json", true},  // no number in the name, nothing to compare
+        {"level_3.json", true},  // not the level files' naming
+        {"level_003.json.bak", true},
+    };
+    for (const Case& c : cases) {
+        auto r = parseLevel(kFixture, c.name);
+        EXPECT_EQ(bool(r), c.ok) << c.name << ": " << r.error.text();
+        if (!c.ok) {
+            EXPECT_EQ(r.error.field, "level") << c.name;
+            EXPECT_NE(r.error.message.find("level 3 in the file of level"), std::string::npos)
+                << r.error.text();
+        }
+    }
+}
+
+// A FIFO would block the open (and then the read) for ever; devices and directories are
+// no level files either.
+TEST(LevelFile, OnlyRegularFilesAreRead) {
+    const std::string fifo = ::testing::TempDir() + "level_fifo_" + std::to_string(::getpid()) + ".json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/tmp")}) {
+        auto r = readLevelFile(path);
+        ASSERT_FALSE(r) << path;
+        EXPECT_EQ(r.error.file, path);
+        EXPECT_NE(r.error.message.find("not a regular file"), std::string::npos) << r.error.text();
+    }
+    ::unlink(fifo.c_str());
+}
 
 TEST(LevelFile, MissingFileNamesThePath) {
     auto r = readLevelFile("/nonexistent/level_042.json");

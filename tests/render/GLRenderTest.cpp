@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "game/art/ArtLot.h"
+#include "game/art/BusArt.h"
+#include "game/art/GroundArt.h"
 #include "render/ConfettiEmitter.h"
 #include "render/DirectionalLight.h"
 #include "render/MeshRenderer.h"
-#include "render/art/ArtLot.h"
-#include "render/art/BusArt.h"
-#include "render/art/GroundArt.h"
 
 namespace bp::test {
 namespace {

@@ -7,10 +7,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "game/art/BusArt.h"
+#include "game/art/GroundArt.h"
+#include "game/art/PropArt.h"
 #include "render/MeshBuilder.h"
-#include "render/art/BusArt.h"
-#include "render/art/GroundArt.h"
-#include "render/art/PropArt.h"
 
 namespace bp {
 namespace {

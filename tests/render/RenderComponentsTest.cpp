@@ -6,13 +6,13 @@
 #include <algorithm>
 
 #include "TestWorld.h"
+#include "game/art/ArtLot.h"
 #include "render/Camera.h"
 #include "render/ConfettiEmitter.h"
 #include "render/DirectionalLight.h"
 #include "render/GlowPulse.h"
 #include "render/MeshRenderer.h"
 #include "render/NullRenderer.h"
-#include "render/art/ArtLot.h"
 
 namespace bp::test {
 namespace {

@@ -32,9 +32,10 @@ struct SandboxWorld {
     UiSystem ui{w.world};
     UiRenderer uiPaint;
 
-    explicit SandboxWorld(bool gl) {
+    explicit SandboxWorld(bool gl, bool gles = false) {
         if (gl) {
-            window = Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false});
+            window =
+                Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false, .gles = gles});
             if (window) renderer = createGLRenderer(*window);
             if (!renderer) return;
         } else {
@@ -164,6 +165,50 @@ TEST(SandboxRender, SteeringTurnsTheDrawnWheels) {
     EXPECT_NEAR(yawOff(rear), 0.f, 1.f);
     EXPECT_GT(AngleBetween(steering->transform().localRotation, wheelRest), 20.f);
     fx.script.touchUp(1, at);
+}
+
+// The phones' API: the same sandbox through an OpenGL ES 3.0 context (Mesa's ES driver
+// here) comes out as the desktop path draws it, pixel for pixel within rounding.
+TEST(SandboxRender, TheEsPathDrawsWhatTheDesktopPathDraws) {
+    auto shoot = [](bool gles, std::string& backend) {
+        SandboxWorld fx(true, gles);
+        if (!fx.ok()) return Bitmap();
+        backend = fx.renderer->backendName();
+        fx.renderer->uninstall(fx.w.world);
+        fx.w.frames(19);
+        fx.renderer->install(fx.w.world);
+        fx.renderer->requestScreenshot("");
+        fx.w.frames(1);
+        return fx.renderer->lastCapture();
+    };
+    std::string desktopName, esName;
+    const Bitmap desktop = shoot(false, desktopName);
+    const Bitmap es = shoot(true, esName);
+    ASSERT_FALSE(desktop.empty()) << "no OpenGL 3.3 context, see the log";
+    ASSERT_FALSE(es.empty()) << "no OpenGL ES 3.0 context, see the log";
+    if (const char* dir = std::getenv("BP_SHOT_DIR")) es.writePng(std::string(dir) + "/sandbox_es.png");
+    EXPECT_EQ(desktopName, "opengl");
+    EXPECT_EQ(esName, "opengl es");
+    ASSERT_EQ(es.width(), desktop.width());
+    ASSERT_EQ(es.height(), desktop.height());
+    double diff = 0;
+    int far = 0, n = 0;
+    for (int y = 0; y < es.height(); y += 2)
+        for (int x = 0; x < es.width(); x += 2, ++n) {
+            float d = glm::length(Vec3(es.get(x, y)) - Vec3(desktop.get(x, y)));
+            diff += d;
+            far += d > 0.15f;
+        }
+    EXPECT_LT(diff / n, 0.01) << "mean colour difference";
+    EXPECT_LT(far, n / 200) << "pixels that differ visibly";
+    // And it is a picture, not two equally blank ones: the bus's paint under the camera.
+    int yellow = 0;
+    for (int y = 300; y < 600; y += 4)
+        for (int x = 540; x < 740; x += 4) {
+            Color p = es.get(x, y);  // rows top first
+            yellow += p.r > 0.7f && p.g > 0.5f && p.b < 0.3f;
+        }
+    EXPECT_GT(yellow, 300);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "TestWorld.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
+#include "game/art/LevelArt.h"
 #include "render/MeshRenderer.h"
-#include "render/art/LevelArt.h"
 
 namespace bp::test {
 namespace {

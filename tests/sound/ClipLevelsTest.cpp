@@ -10,7 +10,7 @@
 #include <string>
 
 #include "audio/AudioTestUtil.h"
-#include "audio/GameClips.h"
+#include "game/sounds/GameClips.h"
 
 using namespace bp;
 using bp::test::AudioWorld;

@@ -5,10 +5,10 @@
 #include <random>
 
 #include "TestWorld.h"
-#include "game/frontend/Splash.h"
 #include "game/state/GameStats.h"
 #include "game/state/Progress.h"
 #include "game/state/SaveValues.h"
+#include "game/state/Splash.h"
 #include "prefs/MemoryPrefStore.h"
 
 using namespace progress;

@@ -55,7 +55,8 @@ AdServer::AdServer(Settings settings) : settings_(std::move(settings)) {
     server_.route("GET", "/probe", [this](const HttpServerRequest&) {
         std::lock_guard lock(mutex_);
         ++counters_.probes;
-        HttpServerResponse res{.status = settings_.probeStatus, .body = settings_.probeBody, .contentType = "text/html"};
+        HttpServerResponse res{
+            .status = settings_.probeStatus, .body = settings_.probeBody, .contentType = "text/html"};
         if (settings_.probeHang) res.mode = HttpServerResponse::Mode::Hang;
         return res;
     });
@@ -68,14 +69,18 @@ AdServer::AdServer(Settings settings) : settings_(std::move(settings)) {
     });
 }
 
-AdServer::~AdServer() { stop(); }
+AdServer::~AdServer() {
+    stop();
+}
 
 bool AdServer::start(std::string& why, int port, const std::string& host, const bp::HttpServer::Tls* tls) {
     host_ = host;
     return server_.start(host, port, tls, why);
 }
 
-void AdServer::stop() { server_.stop(); }
+void AdServer::stop() {
+    server_.stop();
+}
 
 std::string AdServer::url() const {
     return std::string(server_.tls() ? "https://" : "http://") + host_ + ":" + std::to_string(server_.port());
@@ -145,7 +150,8 @@ HttpServerResponse AdServer::picture(const HttpServerRequest& r) {
     HttpServerResponse res;
     res.contentType = "image/png";
     res.delayMs = settings_.latencyMs;
-    if (settings_.brokenPictures) return {.status = 500, .body = "broken on purpose", .contentType = "text/plain"};
+    if (settings_.brokenPictures)
+        return {.status = 500, .body = "broken on purpose", .contentType = "text/plain"};
     // "/v1/creative/<format>-<campaign>.png"
     std::string name = r.path.substr(std::string("/v1/creative/").size());
     if (name.size() < 5 || name.substr(name.size() - 4) != ".png") return statusOnly(404);

@@ -20,7 +20,7 @@ struct Settings {
     bool hangAds = false;   // ad requests are never answered
     bool dropAds = false;   // ad requests get headers and then a closed connection
     bool brokenPictures = false;
-    float closeDelay = 3.f;    // seconds before a full-screen ad can be closed
+    float closeDelay = 3.f;     // seconds before a full-screen ad can be closed
     float videoSeconds = 15.f;  // length of the rewarded card's countdown
     // The probe page.
     int probeStatus = 200;

@@ -9,14 +9,14 @@ namespace adserver {
 
 const std::vector<Campaign>& campaigns() {
     static const std::vector<Campaign> all = {
-        {"modern", "Modern mode", "40 evening courses through the business district.", "Play Modern", 0x3B2F6B,
-         0x4A4F5C, 0xFFB300, 1},
-        {"challenge", "Challenge mode", "The night port: tight bays between the containers.", "Take the challenge",
-         0x0B1838, 0x2C3440, 0x26C6DA, 2},
+        {"modern", "Modern mode", "40 evening courses through the business district.", "Play Modern",
+         0x3B2F6B, 0x4A4F5C, 0xFFB300, 1},
+        {"challenge", "Challenge mode", "The night port: tight bays between the containers.",
+         "Take the challenge", 0x0B1838, 0x2C3440, 0x26C6DA, 2},
         {"classic", "Classic car parks", "Forty daytime lots to master the long bus.", "Drive now", 0x63B3F2,
          0x6E7B83, 0x7CB342, 0},
-        {"level16", "Level 16: the square", "Reverse into the bay beside the fountain.", "Try level 16", 0x7EC8F8,
-         0x77848C, 0xF4511E, 0},
+        {"level16", "Level 16: the square", "Reverse into the bay beside the fountain.", "Try level 16",
+         0x7EC8F8, 0x77848C, 0xF4511E, 0},
     };
     return all;
 }
@@ -43,13 +43,16 @@ struct Canvas {
     void roundRect(float x0, float y0, float x1, float y1, float r, uint32_t rgb, float a = 1.f) {
         for (int y = std::max(0, int(y0)); y < std::min(h, int(std::ceil(y1))); ++y) {
             for (int x = std::max(0, int(x0)); x < std::min(w, int(std::ceil(x1))); ++x) {
-                const float cx = std::clamp(x + 0.5f, x0 + r, x1 - r), cy = std::clamp(y + 0.5f, y0 + r, y1 - r);
+                const float cx = std::clamp(x + 0.5f, x0 + r, x1 - r),
+                            cy = std::clamp(y + 0.5f, y0 + r, y1 - r);
                 const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) - r;
                 blend(x, y, rgb, a * std::clamp(0.5f - d, 0.f, 1.f));
             }
         }
     }
-    void circle(float cx, float cy, float r, uint32_t rgb, float a = 1.f) { roundRect(cx - r, cy - r, cx + r, cy + r, r, rgb, a); }
+    void circle(float cx, float cy, float r, uint32_t rgb, float a = 1.f) {
+        roundRect(cx - r, cy - r, cx + r, cy + r, r, rgb, a);
+    }
     void vgradient(uint32_t top, uint32_t bottom, float y0, float y1) {
         for (int y = std::max(0, int(y0)); y < std::min(h, int(y1)); ++y) {
             const float t = (y - y0) / std::max(1.f, y1 - y0);
@@ -67,7 +70,8 @@ uint32_t shade(uint32_t rgb, float k) {
 // A low-poly bus seen from the side, nose to the right; (x, y) is the top-left corner.
 void bus(Canvas& c, float x, float y, float len, uint32_t body) {
     const float hgt = len * 0.3f;
-    c.roundRect(x + len * 0.02f, y + hgt * 0.9f, x + len * 1.0f, y + hgt * 1.05f, hgt * 0.05f, 0x000000, 0.25f);
+    c.roundRect(x + len * 0.02f, y + hgt * 0.9f, x + len * 1.0f, y + hgt * 1.05f, hgt * 0.05f, 0x000000,
+                0.25f);
     c.roundRect(x, y, x + len, y + hgt, hgt * 0.12f, body);
     c.rect(x, y + hgt * 0.62f, x + len, y + hgt * 0.7f, 0xFFFFFF, 0.85f);
     const int windows = 6;
@@ -91,10 +95,12 @@ void paint(Canvas& c, const Campaign& k) {
         c.circle(W * 0.82f, H * 0.18f, H * 0.09f, 0xFFF59D);
     } else {
         for (int i = 0; i < 24; ++i) {
-            const float bx = W * (i / 24.f), bw = W / 26.f, bh = H * (0.12f + 0.2f * float((i * 37) % 11) / 11.f);
+            const float bx = W * (i / 24.f), bw = W / 26.f,
+                        bh = H * (0.12f + 0.2f * float((i * 37) % 11) / 11.f);
             c.rect(bx, horizon - bh, bx + bw, horizon, shade(k.sky, 0.55f));
             for (float wy = horizon - bh + H * 0.03f; wy < horizon - H * 0.02f; wy += H * 0.05f)
-                c.rect(bx + bw * 0.25f, wy, bx + bw * 0.45f, wy + H * 0.02f, 0xFFE082, k.theme == 2 ? 0.9f : 0.6f);
+                c.rect(bx + bw * 0.25f, wy, bx + bw * 0.45f, wy + H * 0.02f, 0xFFE082,
+                       k.theme == 2 ? 0.9f : 0.6f);
         }
     }
     c.rect(0, horizon, W, H, k.ground);

@@ -16,7 +16,9 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
+void onSignal(int) {
+    g_stop = 1;
+}
 
 int usage() {
     std::fputs(
@@ -44,15 +46,24 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) return usage();
         const char* v = argv[++i];
         double d = 0;
-        if (a == "--port" && number(v, 0, 65535, d)) port = int(d);
-        else if (a == "--host") host = v;
-        else if (a == "--fill" && number(v, 0, 1, d)) settings.fillRate = d;
-        else if (a == "--latency-ms" && number(v, 0, 60000, d)) settings.latencyMs = int(d);
-        else if (a == "--close-delay" && number(v, 0, 60, d)) settings.closeDelay = float(d);
-        else if (a == "--video-seconds" && number(v, 1, 120, d)) settings.videoSeconds = float(d);
-        else if (a == "--cert") cert = v;
-        else if (a == "--key") key = v;
-        else if (a == "--port-file") portFile = v;
+        if (a == "--port" && number(v, 0, 65535, d))
+            port = int(d);
+        else if (a == "--host")
+            host = v;
+        else if (a == "--fill" && number(v, 0, 1, d))
+            settings.fillRate = d;
+        else if (a == "--latency-ms" && number(v, 0, 60000, d))
+            settings.latencyMs = int(d);
+        else if (a == "--close-delay" && number(v, 0, 60, d))
+            settings.closeDelay = float(d);
+        else if (a == "--video-seconds" && number(v, 1, 120, d))
+            settings.videoSeconds = float(d);
+        else if (a == "--cert")
+            cert = v;
+        else if (a == "--key")
+            key = v;
+        else if (a == "--port-file")
+            portFile = v;
         else if (a == "--config") {
             std::ifstream in(v);
             if (!in) {
@@ -79,8 +90,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!portFile.empty()) std::ofstream(portFile) << server.port() << "\n";
-    std::printf("adserver: serving on %s (fill %.2f, latency %d ms)\n", server.url().c_str(), settings.fillRate,
-                settings.latencyMs);
+    std::printf("adserver: serving on %s (fill %.2f, latency %d ms)\n", server.url().c_str(),
+                settings.fillRate, settings.latencyMs);
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

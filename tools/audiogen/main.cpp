@@ -14,9 +14,9 @@
 #include "WavFile.h"
 #include "audio/AudioDevice.h"
 #include "audio/AudioSource.h"
-#include "audio/GameClips.h"
 #include "core/Log.h"
 #include "core/World.h"
+#include "game/sounds/GameClips.h"
 
 using namespace bp;
 

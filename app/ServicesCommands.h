@@ -1,0 +1,10 @@
+// The command-line entries of the services that run instead of the game:
+// --events (the analytics queue), --notifications (what is scheduled), --remind (the
+// per-user scheduler's entry: shows the reminder when it is due).
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+
+// Each returns the process's exit status.
+int printEventQueue(const std::filesystem::path& dataDir, std::ostream& out);

@@ -1,0 +1,20 @@
+#include "pkg/services/AnalyticsManager.h"
+
+#include "pkg/services/EventLevel.h"
+#include "services/AnalyticsService.h"
+
+namespace TarvoPkg {
+
+void AnalyticsManager::Awake() {
+    Instance = this;
+}
+
+void AnalyticsManager::SimpleEvent(const std::string& str) {
+    bp::sendCustomEvent(world(), str);
+}
+
+void AnalyticsManager::GameplayEvent(const std::string& str) {
+    bp::sendCustomEvent(world(), std::to_string(CurrentLevelForEvents(world())) + "-" + str);
+}
+
+}  // namespace TarvoPkg

@@ -1,0 +1,122 @@
+// renderstats: every level (or the ones named) built as the game builds it, its first
+// frame drawn off-screen by the GL renderer at the default quality, and one line per
+// level: draw calls (shadow pass included), triangles, objects drawn and culled.
+//
+//   renderstats [--quality Q] [--size WxH] [--markdown] [LEVEL...]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/World.h"
+#include "input/InputSystem.h"
+#include "physics/PhysicsWorld.h"
+#include "render/GLRenderer.h"
+#include "render/Window.h"
+#include "scenes/LevelScene.h"
+#include "scenes/Sandbox.h"
+#include "ui/UiRenderer.h"
+#include "ui/UiSystem.h"
+
+namespace {
+
+struct Frame {
+    bp::RenderStats stats;
+    bool ok = false;
+};
+
+// One scene in a fresh World on the shared renderer: `level` < 0 is the sandbox.
+Frame drawOne(bp::RenderSystem& renderer, int level, int settle) {
+    bp::World world;
+    bp::PhysicsWorld physics{world};
+    bp::InputSystem input{world};
+    bp::UiSystem ui{world};
+    bp::UiRenderer uiPaint;
+    renderer.install(world);
+    ui.setScreenSize(renderer.drawableSize());
+    uiPaint.attach(renderer, ui);
+    Frame f;
+    if (level < 0) {
+        bp::buildSandbox(world, {.engineSound = false});
+        f.ok = true;
+    } else {
+        f.ok = scenes::buildLevelScene(world, level, BP_LEVEL_DIR, {.engineSound = false}) != nullptr;
+    }
+    for (int i = 0; i < settle; ++i) world.frame(1.f / 60);
+    f.stats = renderer.stats();
+    uiPaint.detach();
+    renderer.uninstall(world);
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int quality = 1, width = 1280, height = 720;
+    bool markdown = false;
+    std::vector<int> levels;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--quality" && i + 1 < argc) {
+            quality = std::atoi(argv[++i]);
+        } else if (a == "--size" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
+                std::fprintf(stderr, "renderstats: --size wants WxH\n");
+                return 1;
+            }
+        } else if (a == "--markdown") {
+            markdown = true;
+        } else if (a == "--help") {
+            std::puts("renderstats [--quality Q] [--size WxH] [--markdown] [LEVEL...]");
+            return 0;
+        } else {
+            char* end = nullptr;
+            long n = std::strtol(a.c_str(), &end, 10);
+            if (!end || *end || n < -1 || n > 119) {
+                std::fprintf(stderr, "renderstats: '%s' is not a level number (0..119, -1 the sandbox)\n",
+                             a.c_str());
+                return 1;
+            }
+            levels.push_back(int(n));
+        }
+    }
+    if (levels.empty())
+        for (int n = 0; n < 120; ++n) levels.push_back(n);
+
+    bp::Log::get().setEcho(false);
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    auto window = bp::Window::open({.width = width, .height = height, .hidden = true, .vsync = false});
+    std::unique_ptr<bp::RenderSystem> renderer = window ? bp::createGLRenderer(*window) : nullptr;
+    if (!renderer) {
+        std::fprintf(stderr, "renderstats: no OpenGL context (see the log)\n");
+        return 1;
+    }
+    renderer->setQualityLevel(quality);
+    if (markdown) {
+        std::puts("| Level | Draw calls | Triangles | Objects drawn | Culled |");
+        std::puts("|---|---|---|---|---|");
+    }
+    int worst = -2, worstDraws = -1, failed = 0;
+    for (int level : levels) {
+        Frame f = drawOne(*renderer, level, 3);
+        if (!f.ok) {
+            ++failed;
+            std::fprintf(stderr, "renderstats: level %d could not be built\n", level);
+            continue;
+        }
+        const bp::RenderStats& s = f.stats;
+        std::string name = level < 0 ? "sandbox" : std::to_string(level);
+        if (markdown)
+            std::printf("| %s | %d | %ld | %d | %d |\n", name.c_str(), s.drawCalls, s.triangles,
+                        s.objectsDrawn, s.objectsCulled);
+        else
+            std::printf("%s draws=%d triangles=%ld drawn=%d culled=%d\n", name.c_str(), s.drawCalls,
+                        s.triangles, s.objectsDrawn, s.objectsCulled);
+        if (s.drawCalls > worstDraws) worstDraws = s.drawCalls, worst = level;
+    }
+    std::fprintf(stderr, "most draw calls: level %d with %d\n", worst, worstDraws);
+    return failed ? 1 : 0;
+}

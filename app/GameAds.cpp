@@ -17,7 +17,8 @@ std::unique_ptr<TarvoPkg::AdSystem> openGameAds(bp::World& world, const Options&
     std::string error;
     // Without identifiers the networks use empty units: no ads, but the game plays on.
     if (!TarvoPkg::loadAdSettings(ids, settings, error)) bp::logError("ads: %s", error.c_str());
-    if (!options.adSettings.empty() && !TarvoPkg::loadAdSettings(options.adSettings, settings, why)) return nullptr;
+    if (!options.adSettings.empty() && !TarvoPkg::loadAdSettings(options.adSettings, settings, why))
+        return nullptr;
     if (!options.adServer.empty()) settings.useServer(options.adServer);
     return std::make_unique<TarvoPkg::AdSystem>(world, std::move(settings));
 }

@@ -54,7 +54,8 @@ void buildAdTestMenu(bp::World& world) {
     bg.shadow = false;
     auto& menuObj = UiKit::node(bg.gameObject(), "Menu", {.size = {1500, 760}});
     auto& menu = menuObj.addComponent<TarvoPkg::Menu>();
-    UiKit::label(menuObj, "Title", {.anchor = {0.5f, 1}, .position = {0, -20}, .size = {1400, 80}}, "AD TEST MENU", 56);
+    UiKit::label(menuObj, "Title", {.anchor = {0.5f, 1}, .position = {0, -20}, .size = {1400, 80}},
+                 "AD TEST MENU", 56);
     const std::pair<const char*, const char*> buttons[] = {
         {"ShowAdmobBanner", "Show banner"},
         {"RequestSmartBanner", "Smart banner"},
@@ -76,12 +77,16 @@ void buildAdTestMenu(bp::World& world) {
     for (auto [op, caption] : buttons) {
         const float x = float(i % 5 - 2) * 290.f, y = 150.f - float(i / 5) * 130.f;
         auto& b = UiKit::button(menuObj, op, {.position = {x, y}, .size = {270, 110}}, caption,
-                                i < 5 ? bp::UiColors::kBlue : i < 13 ? bp::UiColors::kGreen : bp::UiColors::kOrange);
+                                i < 5    ? bp::UiColors::kBlue
+                                : i < 13 ? bp::UiColors::kGreen
+                                         : bp::UiColors::kOrange);
         b.onClick.push_back({&menu, op});
+        if (auto* t = b.gameObject().findChild("Text")) t->getComponent<bp::Text>()->fontSize = 32;
         ++i;
     }
-    auto& status = UiKit::label(menuObj, "Status", {.anchor = {0.5f, 0}, .position = {0, 60}, .size = {1400, 60}},
-                                "no reward yet", 40);
+    auto& status =
+        UiKit::label(menuObj, "Status", {.anchor = {0.5f, 0}, .position = {0, 60}, .size = {1400, 60}},
+                     "no reward yet", 40);
     menu.statusText = &status;
 }
 

@@ -18,7 +18,9 @@ namespace {
 using bp::ads::AdPosition;
 using bp::ads::FullScreenKind;
 
-bp::Color rgb(uint32_t c, float a = 1.f) { return bp::uiHex(c & 0xFFFFFF, a); }
+bp::Color rgb(uint32_t c, float a = 1.f) {
+    return bp::uiHex(c & 0xFFFFFF, a);
+}
 
 // The creative's picture as a sprite the UI can name (registered once per creative).
 std::string spriteFor(const bp::ads::Creative& c) {
@@ -31,13 +33,20 @@ std::string spriteFor(const bp::ads::Creative& c) {
 // Anchor and pivot of a view at one of the network's positions.
 bp::Vec2 anchorOf(AdPosition p) {
     switch (p) {
-        case AdPosition::Top: return {0.5f, 1.f};
-        case AdPosition::Bottom: return {0.5f, 0.f};
-        case AdPosition::TopLeft: return {0.f, 1.f};
-        case AdPosition::TopRight: return {1.f, 1.f};
-        case AdPosition::BottomLeft: return {0.f, 0.f};
-        case AdPosition::BottomRight: return {1.f, 0.f};
-        case AdPosition::Center: return {0.5f, 0.5f};
+        case AdPosition::Top:
+            return {0.5f, 1.f};
+        case AdPosition::Bottom:
+            return {0.5f, 0.f};
+        case AdPosition::TopLeft:
+            return {0.f, 1.f};
+        case AdPosition::TopRight:
+            return {1.f, 1.f};
+        case AdPosition::BottomLeft:
+            return {0.f, 0.f};
+        case AdPosition::BottomRight:
+            return {1.f, 0.f};
+        case AdPosition::Center:
+            return {0.5f, 0.5f};
     }
     return {0.5f, 1.f};
 }
@@ -51,7 +60,9 @@ bp::Image& imageOf(bp::GameObject& parent, const char* child) {
 
 }  // namespace
 
-void AdViews::Awake() { build(); }
+void AdViews::Awake() {
+    build();
+}
 
 void AdViews::build() {
     using bp::UiKit;
@@ -65,10 +76,12 @@ void AdViews::build() {
     bImg.preserveAspect = false;
     auto& bBtn = banner.addComponent<bp::Button>();
     bBtn.onClick.push_back({this, "ClickBanner"});
-    UiKit::label(banner, "Headline", {.anchor = {0, 0.5f}, .position = {24, 16}, .size = {560, 60}, .pivot = {0, 0.5f}},
-                 "", 40, bp::Color(1), bp::Alignment::MiddleLeft);
-    UiKit::label(banner, "Body", {.anchor = {0, 0.5f}, .position = {24, -34}, .size = {600, 40}, .pivot = {0, 0.5f}}, "",
-                 24, bp::Color(1), bp::Alignment::MiddleLeft);
+    UiKit::label(banner, "Headline",
+                 {.anchor = {0, 0.5f}, .position = {24, 16}, .size = {560, 60}, .pivot = {0, 0.5f}}, "", 40,
+                 bp::Color(1), bp::Alignment::MiddleLeft);
+    UiKit::label(banner, "Body",
+                 {.anchor = {0, 0.5f}, .position = {24, -34}, .size = {600, 40}, .pivot = {0, 0.5f}}, "", 24,
+                 bp::Color(1), bp::Alignment::MiddleLeft);
     auto& chip = UiKit::panel(banner, "Cta", {.anchor = {1, 0.5f}, .position = {-150, 0}, .size = {250, 80}},
                               bp::UiColors::kGreen, 40);
     chip.raycastTarget = false;
@@ -83,11 +96,13 @@ void AdViews::build() {
     rBg.cornerRadius = 18;
     rBg.shadow = true;
     rect.addComponent<bp::Button>().onClick.push_back({this, "ClickRect"});
-    auto& rPic = UiKit::node(rect, "Picture", {.anchor = {0.5f, 1}, .position = {0, -160}, .size = {600, 320}});
+    auto& rPic =
+        UiKit::node(rect, "Picture", {.anchor = {0.5f, 1}, .position = {0, -160}, .size = {600, 320}});
     rPic.addComponent<bp::Image>().raycastTarget = false;
     UiKit::label(rect, "Headline", {.anchor = {0.5f, 0}, .position = {0, 140}, .size = {560, 50}}, "", 38,
                  bp::Color(1));
-    UiKit::label(rect, "Body", {.anchor = {0.5f, 0}, .position = {0, 96}, .size = {560, 40}}, "", 24, bp::Color(1));
+    UiKit::label(rect, "Body", {.anchor = {0.5f, 0}, .position = {0, 96}, .size = {560, 40}}, "", 24,
+                 bp::Color(1));
     auto& rChip = UiKit::panel(rect, "Cta", {.anchor = {0.5f, 0}, .position = {0, 42}, .size = {300, 64}},
                                bp::UiColors::kGreen, 32);
     rChip.raycastTarget = false;
@@ -100,33 +115,43 @@ void AdViews::build() {
     auto& shade = full.addComponent<bp::Image>();
     shade.color = bp::Color(0, 0, 0, 0.8f);
     auto& card = UiKit::panel(full, "Card", {.size = {1500, 930}}, bp::Color(1), 30);
-    auto& pic = UiKit::node(card.gameObject(), "Picture", {.anchor = {0.5f, 1}, .position = {0, -330}, .size = {1500, 660}});
+    auto& pic = UiKit::node(card.gameObject(), "Picture",
+                            {.anchor = {0.5f, 1}, .position = {0, -330}, .size = {1500, 660}});
     pic.addComponent<bp::Image>().raycastTarget = false;
-    UiKit::label(card.gameObject(), "Headline", {.anchor = {0, 0}, .position = {60, 200}, .size = {900, 70}, .pivot = {0, 0.5f}},
-                 "", 56, bp::Color(1), bp::Alignment::MiddleLeft);
-    UiKit::label(card.gameObject(), "Body", {.anchor = {0, 0}, .position = {60, 130}, .size = {1000, 50}, .pivot = {0, 0.5f}}, "",
-                 34, bp::Color(1), bp::Alignment::MiddleLeft);
-    auto& cta = UiKit::button(card.gameObject(), "Cta", {.anchor = {1, 0}, .position = {-240, 150}, .size = {380, 120}}, "",
+    UiKit::label(card.gameObject(), "Headline",
+                 {.anchor = {0, 0}, .position = {60, 200}, .size = {900, 70}, .pivot = {0, 0.5f}}, "", 56,
+                 bp::Color(1), bp::Alignment::MiddleLeft);
+    UiKit::label(card.gameObject(), "Body",
+                 {.anchor = {0, 0}, .position = {60, 130}, .size = {1000, 50}, .pivot = {0, 0.5f}}, "", 34,
+                 bp::Color(1), bp::Alignment::MiddleLeft);
+    auto& cta = UiKit::button(card.gameObject(), "Cta",
+                              {.anchor = {1, 0}, .position = {-240, 150}, .size = {380, 120}}, "",
                               bp::UiColors::kGreen);
     cta.onClick.push_back({this, "ClickFullScreen"});
     // The countdown of a video, and its progress bar.
-    UiKit::label(card.gameObject(), "Countdown", {.anchor = {0, 0}, .position = {60, 50}, .size = {900, 50}, .pivot = {0, 0.5f}},
-                 "", 34, bp::UiColors::kInk, bp::Alignment::MiddleLeft);
-    auto& track = UiKit::panel(card.gameObject(), "Progress", {.anchor = {0, 1}, .position = {0, -660}, .size = {1500, 14}, .pivot = {0, 0.5f}},
-                               bp::Color(0, 0, 0, 0.35f), 0);
+    UiKit::label(card.gameObject(), "Countdown",
+                 {.anchor = {0, 0}, .position = {60, 50}, .size = {900, 50}, .pivot = {0, 0.5f}}, "", 34,
+                 bp::UiColors::kInk, bp::Alignment::MiddleLeft);
+    auto& track =
+        UiKit::panel(card.gameObject(), "Progress",
+                     {.anchor = {0, 1}, .position = {0, -660}, .size = {1500, 14}, .pivot = {0, 0.5f}},
+                     bp::Color(0, 0, 0, 0.35f), 0);
     track.shadow = false;
     track.raycastTarget = false;
-    auto& fill = UiKit::panel(track.gameObject(), "Fill", {.anchor = {0, 0.5f}, .size = {0, 14}, .pivot = {0, 0.5f}},
-                              bp::UiColors::kOrange, 0);
+    auto& fill =
+        UiKit::panel(track.gameObject(), "Fill", {.anchor = {0, 0.5f}, .size = {0, 14}, .pivot = {0, 0.5f}},
+                     bp::UiColors::kOrange, 0);
     fill.shadow = false;
     fill.raycastTarget = false;
     // Close (interstitial, after its delay) or skip (video); its label counts down first.
-    auto& close = UiKit::iconButton(card.gameObject(), "Close", {.anchor = {1, 1}, .position = {-60, -60}, .size = {96, 96}},
-                                    "close", bp::Color(0.1f, 0.1f, 0.1f, 0.85f));
+    auto& close = UiKit::iconButton(card.gameObject(), "Close",
+                                    {.anchor = {1, 1}, .position = {-60, -60}, .size = {96, 96}}, "close",
+                                    bp::Color(0.1f, 0.1f, 0.1f, 0.85f));
     close.onClick.push_back({this, "CloseFullScreen"});
-    UiKit::label(card.gameObject(), "CloseIn", {.anchor = {1, 1}, .position = {-170, -60}, .size = {300, 60}}, "", 30,
-                 bp::Color(1), bp::Alignment::MiddleRight);
-    UiKit::label(card.gameObject(), "Tag", {.anchor = {0, 1}, .position = {70, -40}, .size = {80, 40}}, "Ad", 30);
+    UiKit::label(card.gameObject(), "CloseIn", {.anchor = {1, 1}, .position = {-170, -60}, .size = {300, 60}},
+                 "", 30, bp::Color(1), bp::Alignment::MiddleRight);
+    UiKit::label(card.gameObject(), "Tag", {.anchor = {0, 1}, .position = {70, -40}, .size = {80, 40}}, "Ad",
+                 30);
     full_ = &full;
 
     banner.setActive(false);
@@ -198,10 +223,12 @@ void AdViews::syncFullScreen() {
     progress.setActive(video);
     if (video) {
         const float left = std::max(0.f, duration - shownFor_);
-        textOf(card, "Countdown").text = ad->rewarded() ? "Reward in " + std::to_string(int(std::ceil(left))) + " s"
-                                                        : std::to_string(int(std::ceil(left))) + " s";
+        textOf(card, "Countdown").text = ad->rewarded()
+                                             ? "Reward in " + std::to_string(int(std::ceil(left))) + " s"
+                                             : std::to_string(int(std::ceil(left))) + " s";
         auto* fill = progress.findPath("Fill")->getComponent<bp::RectTransform>();
-        bp::UiKit::placeRect(*fill, {.anchor = {0, 0.5f}, .size = {1500.f * std::min(1.f, shownFor_ / duration), 14},
+        bp::UiKit::placeRect(*fill, {.anchor = {0, 0.5f},
+                                     .size = {1500.f * std::min(1.f, shownFor_ / duration), 14},
                                      .pivot = {0, 0.5f}});
         // (Card -> Countdown sits over the picture's lower edge; the card is dark.)
         textOf(card, "Countdown").color = bp::Color(1);

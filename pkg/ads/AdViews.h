@@ -22,8 +22,8 @@ namespace TarvoPkg {
 
 class AdViews : public bp::Component {
     BP_COMPONENT_NOCOPY(AdViews)
-    BP_OPS(AdViews, BP_OP(AdViews, CloseFullScreen), BP_OP(AdViews, ClickFullScreen), BP_OP(AdViews, ClickBanner),
-           BP_OP(AdViews, ClickRect))
+    BP_OPS(AdViews, BP_OP(AdViews, CloseFullScreen), BP_OP(AdViews, ClickFullScreen),
+           BP_OP(AdViews, ClickBanner), BP_OP(AdViews, ClickRect))
   public:
     static constexpr int kSortOrder = 200;
 

@@ -33,7 +33,9 @@ void Menu::OnEnable() {
     });
 }
 
-void Menu::OnDisable() { MyAdsManager::GiveEarnedReward.remove(this, "GiveEarnedReward"); }
+void Menu::OnDisable() {
+    MyAdsManager::GiveEarnedReward.remove(this, "GiveEarnedReward");
+}
 
 void Menu::GiveEarnedReward(const std::string& networkName) {
     if (auto* t = statusText.get()) t->text = networkName;
@@ -91,6 +93,8 @@ void Menu::ShowRewardedNimboElseAdmob() {
 void Menu::Rateus() {
     withManager([](MyAdsManager& m) { m.RateUs(); });
 }
-void Menu::Restart() { world().loadSceneAsync(world().activeSceneName()); }
+void Menu::Restart() {
+    world().loadSceneAsync(world().activeSceneName());
+}
 
 }  // namespace TarvoPkg

@@ -19,8 +19,8 @@ class Menu : public bp::Component {
            BP_OP(Menu, ShowAdmobRect), BP_OP(Menu, HideAdmobRect), BP_OP(Menu, ShowAdmobInterstitial),
            BP_OP(Menu, ShowAdmobRewarded), BP_OP(Menu, ShowNimboInterstitial), BP_OP(Menu, ShowNimboRewarded),
            BP_OP(Menu, ShowInterstitialAdmobElseNimbo), BP_OP(Menu, ShowInterstitialNimboElseAdmob),
-           BP_OP(Menu, ShowRewardedAdmobElseNimbo), BP_OP(Menu, ShowRewardedNimboElseAdmob), BP_OP(Menu, Rateus),
-           BP_OP(Menu, Restart))
+           BP_OP(Menu, ShowRewardedAdmobElseNimbo), BP_OP(Menu, ShowRewardedNimboElseAdmob),
+           BP_OP(Menu, Rateus), BP_OP(Menu, Restart))
   public:
     bp::Ref<bp::Text> statusText;
 

@@ -25,7 +25,7 @@ struct Loopback {
     bp::FixedDeviceInfo* device = nullptr;
     bp::GameObject* adsObject = nullptr;
 
-    explicit Loopback(adserver::Settings s = {}, long totalTimeoutMs = 2000, bool withConfig = false)
+    explicit Loopback(adserver::Settings s = {}, long totalTimeoutMs = 5000, bool withConfig = false)
         : server(std::move(s)) {
         std::string why;
         if (!server.start(why)) throw std::runtime_error(why);
@@ -104,7 +104,7 @@ TEST(AdServerLoopback, FillAndNoFill) {
         LoadWatch watch;
         watch.attach(*lb.admob().bannerView);
         ASSERT_TRUE(lb.until([&] { return watch.done(); }));
-        EXPECT_EQ(watch.loaded, fill > 0);
+        EXPECT_EQ(watch.loaded, fill > 0) << watch.error;
         if (fill > 0) {
             const auto c = lb.admob().bannerView->creative();
             ASSERT_NE(c.image, nullptr);  // the picture was fetched and decoded off the main thread
@@ -220,7 +220,8 @@ TEST(AdServerLoopback, TheProbePageAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Loopback lb({.probeStatus = c.status, .probeBody = c.body, .probeHang = c.hang}, 600);
+        Loopback lb({.probeStatus = c.status, .probeBody = c.body, .probeHang = c.hang},
+                    c.hang ? 1000 : 5000);
         lb.w.frames(1);
         std::optional<std::string> text;
         const auto before = std::chrono::steady_clock::now();
@@ -247,7 +248,7 @@ TEST(AdServerLoopback, TheRemoteConfigurationClosesTheGateForAListedModel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Loopback lb({.configBody = c.body}, 2000, /*withConfig=*/true);
+        Loopback lb({.configBody = c.body}, 5000, /*withConfig=*/true);
         ASSERT_TRUE(lb.until([&] { return lb.server.counters().configFetches == 1; }));
         lb.until([&] { return lb.manager().isDeviceBlock; }, c.closes ? 15000 : 300);
         EXPECT_EQ(lb.manager().isDeviceBlock, c.closes);

@@ -145,13 +145,15 @@ HttpServerResponse AdServer::ad(const HttpServerRequest& r) {
 }
 
 HttpServerResponse AdServer::picture(const HttpServerRequest& r) {
-    std::lock_guard lock(mutex_);
-    ++counters_.pictures;
     HttpServerResponse res;
     res.contentType = "image/png";
-    res.delayMs = settings_.latencyMs;
-    if (settings_.brokenPictures)
-        return {.status = 500, .body = "broken on purpose", .contentType = "text/plain"};
+    {
+        std::lock_guard lock(mutex_);
+        ++counters_.pictures;
+        res.delayMs = settings_.latencyMs;
+        if (settings_.brokenPictures)
+            return {.status = 500, .body = "broken on purpose", .contentType = "text/plain"};
+    }
     // "/v1/creative/<format>-<campaign>.png"
     std::string name = r.path.substr(std::string("/v1/creative/").size());
     if (name.size() < 5 || name.substr(name.size() - 4) != ".png") return statusOnly(404);
@@ -162,9 +164,20 @@ HttpServerResponse AdServer::picture(const HttpServerRequest& r) {
     if (!knownFormat(format)) return statusOnly(404);
     for (const Campaign& c : campaigns()) {
         if (c.id != campaign) continue;
-        auto& png = pngCache_[name];
-        if (png.empty()) png = creativePng(format, c);
-        res.body = png;
+        // Painted once per process, outside the server's lock, so a picture never holds
+        // up the other requests (and servers started one after another share them).
+        static std::mutex cacheMutex;
+        static std::map<std::string, std::string> cache;
+        {
+            std::lock_guard lock(cacheMutex);
+            if (auto it = cache.find(name); it != cache.end()) {
+                res.body = it->second;
+                return res;
+            }
+        }
+        res.body = creativePng(format, c);
+        std::lock_guard lock(cacheMutex);
+        cache.emplace(name, res.body);
         return res;
     }
     return statusOnly(404);

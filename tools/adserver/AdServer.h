@@ -66,7 +66,6 @@ class AdServer {
     Counters counters_;
     std::vector<std::multimap<std::string, std::string>> requests_;
     long served_ = 0;  // drives the fill rate and the campaign rotation
-    std::map<std::string, std::string> pngCache_;
     std::string host_;
     bp::HttpServer server_;
 };

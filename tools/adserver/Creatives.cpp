@@ -88,7 +88,7 @@ void bus(Canvas& c, float x, float y, float len, uint32_t body) {
     c.circle(x + len * 0.975f, y + hgt * 0.78f, hgt * 0.05f, 0xFFF59D);
 }
 
-void paint(Canvas& c, const Campaign& k) {
+void paint(Canvas& c, const Campaign& k, bool banner) {
     const float W = float(c.w), H = float(c.h), horizon = H * 0.58f;
     c.vgradient(shade(k.sky, 0.8f), shade(k.sky, 1.25f), 0, horizon);
     if (k.theme == 0) {
@@ -105,6 +105,8 @@ void paint(Canvas& c, const Campaign& k) {
     }
     c.rect(0, horizon, W, H, k.ground);
     // The bay: white lines and the accent-coloured target.
+    // A banner has its words on the left and its button on the right: a small bus between.
+    if (banner) return bus(c, W * 0.47f, H * 0.92f - W * 0.06f, W * 0.2f, k.theme == 2 ? 0x1565C0 : 0xF9A825);
     const float bayX = W * 0.55f, bayW = W * 0.36f;
     c.rect(bayX, horizon + H * 0.08f, bayX + bayW, H * 0.96f, k.accent, 0.35f);
     c.rect(bayX, horizon + H * 0.08f, bayX + W * 0.008f, H * 0.96f, 0xFFFFFF);
@@ -126,7 +128,7 @@ std::string creativePng(const std::string& format, const Campaign& c) {
     if (format == "banner") w = 640, h = 100;
     if (format == "rect") w = 600, h = 320;
     Canvas canvas(w, h);
-    paint(canvas, c);
+    paint(canvas, c, format == "banner");
     std::string out;
     stbi_write_png_to_func(pngWriter, &out, w, h, 4, canvas.px.data(), w * 4);
     return out;

@@ -20,5 +20,9 @@ std::unique_ptr<TarvoPkg::AdSystem> openGameAds(bp::World& world, const Options&
     if (!options.adSettings.empty() && !TarvoPkg::loadAdSettings(options.adSettings, settings, why))
         return nullptr;
     if (!options.adServer.empty()) settings.useServer(options.adServer);
-    return std::make_unique<TarvoPkg::AdSystem>(world, std::move(settings));
+    TarvoPkg::AdSystemParts parts;
+    // --network online/offline: the ads see the same connectivity as the other services.
+    if (options.network != "auto")
+        parts.reachability = std::make_unique<bp::ScriptedReachability>(options.network == "online" ? 2 : 0);
+    return std::make_unique<TarvoPkg::AdSystem>(world, std::move(settings), std::move(parts));
 }

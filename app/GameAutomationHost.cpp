@@ -1,11 +1,15 @@
 #include "app/GameAutomationHost.h"
 
+#include "camera/FollowCamera.h"
 #include "core/World.h"
 #include "game/levels/LevelDescription.h"
+#include "game/levels/LevelManager.h"
+#include "game/levels/RoutePilot.h"
 #include "game/state/SaveValues.h"
 #include "game/state/Splash.h"
 #include "game/vehicle/VehicelController.h"
 #include "input/ScriptedInput.h"
+#include "prefs/PrefStore.h"
 #include "ui/Button.h"
 #include "ui/Slider.h"
 #include "ui/UiSystem.h"
@@ -84,6 +88,27 @@ std::vector<std::string> GameAutomationHost::takeEvents() {
     return eventSource ? eventSource() : std::vector<std::string>{};
 }
 
+bool GameAutomationHost::setAutopilot(bool on, std::string& why) {
+    bp::LevelManager* lm = bp::LevelManager::instance.get();
+    bp::VehicelController* bus = bp::VehicelController::Instance.get();
+    if (!lm || !bus || !lm->levelData()) {
+        why = "there is no level in play to drive";
+        return false;
+    }
+    levels::RoutePilot* pilot = bus->gameObject().getComponent<levels::RoutePilot>();
+    if (!on) {
+        if (pilot) pilot->setEnabled(false);
+        return true;
+    }
+    if (!pilot) {
+        bp::World::BuildScope scope(world_);
+        pilot = &bus->gameObject().addComponent<levels::RoutePilot>();
+    }
+    pilot->setEnabled(true);
+    pilot->drive(*lm->levelData());
+    return true;
+}
+
 void GameAutomationHost::extendDump(nlohmann::json& d) {
     SaveValues* save = SaveValues::instance();
     d["unlockLvl"] = save ? save->unlockLvl : std::vector<int>{};
@@ -107,6 +132,21 @@ void GameAutomationHost::extendDump(nlohmann::json& d) {
         d["bus"] = {{"position", {p.x, p.y, p.z}},          {"yaw", t.eulerAngles().y},
                     {"speed", bus->CurrentSpeed},           {"gear", bus->gearNumber},
                     {"direction", bus->controls.Direction}, {"steerAngle", bus->m_steeringAngle}};
+    }
+    // The level in play: the progress counters, the bus's crash and finish flags and
+    // what the follow camera is aimed at.
+    if (auto* prefs = world_.service<bp::PrefStore>()) {
+        d["CurrentLevel"] = prefs->getInt("currentLevel", 0);
+        d["UnlockLevel"] = prefs->getInt("UnlockLevel", 0);
+        d["FailedLevel"] = prefs->getInt("FailedLevel", 0);
+    }
+    d["isoneTime"] = bus ? bus->isoneTime : false;
+    d["isEnd"] = bus ? bus->isEnd : false;
+    if (bp::LevelManager* lm = bp::LevelManager::instance.get()) {
+        bp::FollowCamera* rig = lm->mainCamera.get();
+        bp::GameObject* target = rig ? rig->target.get() : nullptr;
+        d["followTarget"] = target ? target->name : "";
+        d["stars"] = lm->lastStars();
     }
     for (auto& ext : dumpExtensions) ext(d);
 }

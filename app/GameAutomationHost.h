@@ -26,6 +26,7 @@ class GameAutomationHost : public automation::AutomationHost {
     void setTouches(const std::vector<bp::Vec2>& touches) override;
     std::vector<std::string> takeEvents() override;
     void extendDump(nlohmann::json& dump) override;
+    bool setAutopilot(bool on, std::string& why) override;
 
     // Sources of analytics events and of extra dump fields, added as subsystems arrive.
     std::function<std::vector<std::string>()> eventSource;

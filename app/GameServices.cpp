@@ -5,6 +5,9 @@
 #include "core/World.h"
 #include "pkg/services/ServicesSettings.h"
 #include "services/CollectorAddress.h"
+#include "services/CommandRunner.h"
+#include "services/CrashHandler.h"
+#include "services/DesktopNotifications.h"
 #include "services/DesktopReachability.h"
 #include "services/EventServices.h"
 #include "services/EventUploader.h"
@@ -12,6 +15,20 @@
 #include "services/MemoryEventQueue.h"
 #include "services/ServicesBootstrap.h"
 #include "services/SqliteEventQueue.h"
+
+std::optional<std::filesystem::path> userTimerDirectory() {
+    // A running systemd user manager listens on $XDG_RUNTIME_DIR/systemd/private.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (!runtime || !*runtime ||
+        !std::filesystem::exists(std::filesystem::path(runtime) / "systemd/private", ec))
+        return std::nullopt;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        return std::filesystem::path(config) / "systemd/user";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".config/systemd/user";
+    return std::nullopt;
+}
 
 GameServices::GameServices() = default;
 GameServices::~GameServices() = default;
@@ -56,15 +73,43 @@ void GameServices::open(bp::World& world, const GameServicesDesc& desc) {
     bootstrap_ = std::make_unique<bp::ServicesBootstrap>(std::move(boot));
     world.provide<bp::ServiceBootstrap>(bootstrap_.get());
 
-    if (desc.offline)
-        reach_ = std::make_unique<bp::FixedReachability>(0);
-    else
+    if (desc.network == GameServicesDesc::Network::Auto)
         reach_ = std::make_unique<bp::DesktopReachability>();
+    else
+        reach_ = std::make_unique<bp::FixedReachability>(
+            desc.network == GameServicesDesc::Network::Online ? 2 : 0);
     world.provide<bp::InternetReachability>(reach_.get());
 
-    notifications_ = std::make_unique<bp::MemoryNotifications>();
+    if (desc.dataDir.empty()) {
+        notifications_ = std::make_unique<bp::MemoryNotifications>();
+    } else {
+        bp::DesktopNotificationsDesc nd;
+        nd.storeFile = desc.dataDir / "reminders.json";
+        nd.dataDir = desc.dataDir.string();
+        std::error_code ec;
+        nd.executable = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+        if (auto unitDir = userTimerDirectory()) {
+            runner_ = std::make_unique<bp::SpawnRunner>();
+            nd.runner = runner_.get();
+            nd.unitDir = *unitDir;
+        }
+        notifications_ = std::make_unique<bp::DesktopNotifications>(std::move(nd));
+    }
     world.provide<bp::LocalNotifications>(notifications_.get());
     TarvoPkg::ServicesSettings::Apply(world);
+
+    if (!desc.dataDir.empty()) reportCrashes(desc.dataDir);
+}
+
+void GameServices::reportCrashes(const std::filesystem::path& dataDir) {
+    const auto dir = dataDir / "crashes";
+    for (const auto& report : bp::takeNewCrashReports(dir)) {
+        bp::logWarn("the previous run crashed (%s); its report is %s",
+                    report.signal.empty() ? "unknown signal" : report.signal.c_str(), report.file.c_str());
+        events_->logEvent(kCrashEvent);
+    }
+    if (!bp::CrashHandler::install({.reportDir = dir, .logFile = dataDir / "busparking.log"}))
+        bp::logWarn("crash reports are off: cannot use %s", dir.c_str());
 }
 
 void GameServices::close(bp::World& world) {
@@ -77,6 +122,7 @@ void GameServices::close(bp::World& world) {
     bootstrap_.reset();  // joins a check still running (it may start the uploader)
     uploader_.reset();
     notifications_.reset();
+    runner_.reset();
     reach_.reset();
     events_.reset();
     queue_.reset();

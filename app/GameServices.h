@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace bp {
@@ -15,18 +16,26 @@ class EventUploader;
 class ServicesBootstrap;
 class InternetReachability;
 class LocalNotifications;
+class CommandRunner;
 }  // namespace bp
 
 class GameAutomationHost;
 
+// Where this user's systemd timers live, when a systemd user manager runs; none otherwise.
+std::optional<std::filesystem::path> userTimerDirectory();
+
 struct GameServicesDesc {
     std::filesystem::path dataDir;  // empty: nothing on disk (headless without --data-dir)
     std::string collector;          // empty: events stay in the local queue
-    bool offline = false;           // true: report no connectivity (no bootstrap, no upload)
+    enum class Network { Auto, Online, Offline };
+    Network network = Network::Auto;  // Offline: no bootstrap, so no upload; Online: skip the interface check
 };
 
 class GameServices {
   public:
+    // Queued once for each crash report the start finds.
+    static constexpr const char* kCrashEvent = "app_crash";
+
     GameServices();
     ~GameServices();
     GameServices(const GameServices&) = delete;
@@ -42,10 +51,14 @@ class GameServices {
     bp::EventServices& events() { return *events_; }
 
   private:
+    // Names the reports of earlier crashes, then arms the handler for this run.
+    void reportCrashes(const std::filesystem::path& dataDir);
+
     std::unique_ptr<bp::EventQueue> queue_;
     std::unique_ptr<bp::EventServices> events_;
     std::unique_ptr<bp::EventUploader> uploader_;
     std::unique_ptr<bp::ServicesBootstrap> bootstrap_;
     std::unique_ptr<bp::InternetReachability> reach_;
+    std::unique_ptr<bp::CommandRunner> runner_;
     std::unique_ptr<bp::LocalNotifications> notifications_;
 };

@@ -39,6 +39,8 @@ const char* usageText() {
            "  --events              print the analytics events waiting in the queue, then exit\n"
            "  --notifications       print the scheduled reminder notifications, then exit\n"
            "  --remind              show the daily reminder if it is due, then exit\n"
+           "  --network MODE        connectivity the game sees: auto (default), online, offline\n"
+
            "  --ad-server URL       show ads from this ad server (tools/adserver; docs/ads.md)\n"
            "  --ad-settings FILE    ad servers, probe page and identifiers from a file\n"
            "  --ad-test-menu        open the ad test menu\n";
@@ -97,6 +99,9 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             }
         } else if (a == "--collector") {
             if (!value(o.collector) || o.collector.empty()) return "--collector needs an address";
+        } else if (a == "--network") {
+            if (!value(o.network) || (o.network != "auto" && o.network != "online" && o.network != "offline"))
+                return "--network needs auto, online or offline";
         } else if (a == "--events") {
             o.listEvents = true;
         } else if (a == "--notifications") {

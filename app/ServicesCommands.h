@@ -8,3 +8,6 @@
 
 // Each returns the process's exit status.
 int printEventQueue(const std::filesystem::path& dataDir, std::ostream& out);
+int printReminders(const std::filesystem::path& dataDir, std::ostream& out);
+// Shows each reminder whose time has come and moves it to its next time.
+int remindIfDue(const std::filesystem::path& dataDir, std::ostream& out);

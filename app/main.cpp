@@ -26,6 +26,7 @@
 #include "input/SdlInputBackend.h"
 #include "pkg/ads/AdSystem.h"
 #include "scenes/AdObjects.h"
+#include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
 #include "ui/UiSystem.h"
@@ -46,6 +47,7 @@ void chooseVideoDriverForShots(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto launched = std::chrono::steady_clock::now();  // for the launch-time log line
     Options opt;
     if (auto err = parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt)) {
         std::fprintf(stderr, "busparking: %s\n%s", err->c_str(), usageText());
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
 
     // The services' own entries run instead of the game, beside a running copy too.
     if (opt.listEvents) return printEventQueue(dataDir, std::cout);
+    if (opt.listReminders) return printReminders(dataDir, std::cout);
+    if (opt.remind) return remindIfDue(dataDir, std::cout);
 
     OpenedStore prefs = openPrefs(dataDir, memoryOnly);
     if (prefs.inUse) {
@@ -112,6 +116,9 @@ int main(int argc, char** argv) {
     GameServicesDesc servicesDesc;
     if (!memoryOnly) servicesDesc.dataDir = dataDir;
     servicesDesc.collector = opt.collector;
+    if (opt.network != "auto")
+        servicesDesc.network =
+            opt.network == "online" ? GameServicesDesc::Network::Online : GameServicesDesc::Network::Offline;
     services.open(world, servicesDesc);
 
     GameSystems systems;
@@ -138,10 +145,11 @@ int main(int argc, char** argv) {
     }
 
     scenes::registerGameScenes(world);
-    if (opt.level >= 0) scenes::setLevelSceneNumber(opt.level);
+    // --level N plays level N as if the player had chosen it: it becomes the level to play.
+    if (opt.level >= 0) prefs.store->setInt("currentLevel", opt.level);
     std::string first = opt.adTestMenu      ? scenes::kAdTestMenu
                         : opt.sandbox       ? scenes::kSandbox
-                        : opt.level >= 0    ? scenes::kLevel
+                        : opt.level >= 0    ? scenes::kGamePlay
                         : opt.scene.empty() ? scenes::kStart
                                             : opt.scene;
     if (!world.hasScene(first)) {
@@ -184,6 +192,9 @@ int main(int argc, char** argv) {
         }
         world.frame(dt);
         ++frames;
+        if (frames == 1)
+            bp::logInfo("launch: first frame %.1f ms after start",
+                        std::chrono::duration<double, std::milli>(Clock::now() - launched).count());
         if (opt.frames >= 0 && frames >= opt.frames) running = false;
         if (systems.quitRequested()) running = false;
 

@@ -76,10 +76,14 @@ void frames(benchmark::State& state, bool hanging) {
     for (auto _ : state) s.step();
 }
 
-void BM_SandboxFrameAdsOff(benchmark::State& state) { frames(state, false); }
+void BM_SandboxFrameAdsOff(benchmark::State& state) {
+    frames(state, false);
+}
 BENCHMARK(BM_SandboxFrameAdsOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_SandboxFrameAdServerHanging(benchmark::State& state) { frames(state, true); }
+void BM_SandboxFrameAdServerHanging(benchmark::State& state) {
+    frames(state, true);
+}
 BENCHMARK(BM_SandboxFrameAdServerHanging)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

@@ -1,5 +1,7 @@
 // One engine frame with 1,000 objects x 2 components whose hooks do nothing, against
-// the same frame over an empty scene: the per-component cost of the frame loop.
+// the same frame over an empty scene: the per-component cost of the frame loop. Then
+// the shape of a real level: 1,000 objects whose components mostly have no per-frame
+// hook at all (colliders, renderers, markers), one in ten with an Update.
 #include <benchmark/benchmark.h>
 
 #include "core/Log.h"
@@ -28,6 +30,17 @@ void fill(bp::World& w, int objects) {
     }
 }
 
+void fillMostlyHookless(bp::World& w, int objects) {
+    bp::World::BuildScope scope(w);
+    bp::GameObject& root = w.createObject("Root");
+    for (int i = 0; i < objects; ++i) {
+        bp::GameObject& o =
+            w.createObject("O" + std::to_string(i), i % 10 ? root.child(root.childCount() - 1) : &root);
+        o.addComponent<Empty>();
+        if (i % 10 == 0) o.addComponent<Other>();
+    }
+}
+
 void BM_FrameEmptyScene(benchmark::State& state) {
     bp::Log::get().setEcho(false);
     bp::World w;
@@ -45,6 +58,16 @@ void BM_Frame1000Objects2Components(benchmark::State& state) {
     state.counters["components"] = 2000;
 }
 BENCHMARK(BM_Frame1000Objects2Components);
+
+void BM_Frame1000ObjectsOneInTenHooked(benchmark::State& state) {
+    bp::Log::get().setEcho(false);
+    bp::World w;
+    fillMostlyHookless(w, 1000);
+    w.frame(1.f / 60);
+    for (auto _ : state) w.frame(1.f / 60);
+    state.counters["components"] = 1100;
+}
+BENCHMARK(BM_Frame1000ObjectsOneInTenHooked);
 
 }  // namespace
 

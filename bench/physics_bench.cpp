@@ -1,7 +1,19 @@
 // The bus's whole physics step (controller, wheel model, Bullet, contact scan, pose
 // write-back, wheel poses, the frame around it) against a bare Bullet world with the
 // same bodies (the bus chassis on Bullet's own ray-cast vehicle, the ground, 80 static
-// boxes) stepped alone with the same two sub-steps. Read full/bare as the overhead.
+// boxes) stepped alone with the same two sub-steps. Read full/fair as the overhead.
+//
+// Two bare worlds: Bullet as it comes (the old floor), and the fair floor, which is
+// given every setting our physics world uses that makes Bullet cheaper on the same
+// bodies:
+//   - static bounds are not re-derived every sub-step (setForceUpdateAllAabbs(false),
+//     every static body kept asleep so Bullet counts it as inactive);
+//   - the ground plane has a bounded box and joins the broadphase after the other
+//     statics (an unbounded plane added first throws the bounding tree off and every
+//     wheel ray visits most of the level);
+//   - statics never pair with statics (Bullet's static filter, as our world sets it).
+// Our physics system stepped alone (no frame loop, no components) is measured too, so
+// the frame's share of the full step reads as full minus system.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -14,6 +26,7 @@
 #include "game/vehicle/DriveHarness.h"
 #include "game/vehicle/VehicelController.h"
 #include "physics/Collider.h"
+#include "physics/PhysicsWorld.h"
 
 namespace {
 
@@ -50,6 +63,43 @@ void BM_FullBusStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FullBusStep)->MinTime(2.0);
 
+// Bullet's plane with bounds a few kilometres wide, as our world's ground has.
+class BoundedPlane : public btStaticPlaneShape {
+  public:
+    BoundedPlane() : btStaticPlaneShape(btVector3(0, 1, 0), 0) {}
+    void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
+        const btVector3 r(5000, 5000, 5000);
+        lo = t.getOrigin() - r;
+        hi = t.getOrigin() + r;
+    }
+};
+
+// The full step without the frame around it: the physics world's own fixed step.
+void BM_PhysicsSystemStep(benchmark::State& state) {
+    bp::Log::get().setEcho(false);
+    bp::DriveHarness h;
+    {
+        bp::World::BuildScope scope(h.world());
+        for (int i = 0; i < kObstacles; ++i) {
+            bp::GameObject& o = h.world().createObject("Cone");
+            o.tag = "probe";
+            o.transform().localPosition = obstacleAt(i);
+            bp::ColliderDesc d;
+            d.size = {1.f, 2.f, 1.f};
+            o.addComponent<bp::Collider>(d);
+        }
+    }
+    h.run(1.f);
+    h.controls().Accelerate = true;
+    h.controls().Right = true;
+    h.run(3.f);
+    const float dt = h.world().time().fixedDeltaTime;
+    for (auto _ : state) h.physics().fixedStep(h.world(), dt);
+    state.counters["steps_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PhysicsSystemStep)->MinTime(2.0);
+
 struct BareWorld {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -63,16 +113,24 @@ struct BareWorld {
     std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
 
-    BareWorld() {
+    bool fair;
+
+    explicit BareWorld(bool fairFloor) : fair(fairFloor) {
         world.setGravity({0, -9.81f, 0});
-        auto plane = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0);
-        addStatic(plane.get(), btVector3(0, 0, 0));
-        shapes.push_back(std::move(plane));
+        if (fair) world.setForceUpdateAllAabbs(false);
+        std::unique_ptr<btCollisionShape> plane;
+        if (fair)
+            plane = std::make_unique<BoundedPlane>();
+        else
+            plane = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0);
+        if (!fair) addStatic(plane.get(), btVector3(0, 0, 0));
         auto cone = std::make_unique<btBoxShape>(btVector3(0.5f, 1.f, 0.5f));
         for (int i = 0; i < kObstacles; ++i) {
             bp::Vec3 p = obstacleAt(i);
             addStatic(cone.get(), btVector3(p.x, p.y, p.z));
         }
+        if (fair) addStatic(plane.get(), btVector3(0, 0, 0));
+        shapes.push_back(std::move(plane));
         shapes.push_back(std::move(cone));
 
         auto box = std::make_unique<btBoxShape>(btVector3(1.25f, 1.45f, 6.f));
@@ -107,7 +165,9 @@ struct BareWorld {
     void addStatic(btCollisionShape* s, const btVector3& at) {
         auto o = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.f, nullptr, s));
         o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        // Bullet files a body of mass 0 under its static filter, colliding with all but statics.
         world.addRigidBody(o.get());
+        if (fair) o->setActivationState(ISLAND_SLEEPING);
         objects.push_back(std::move(o));
     }
     ~BareWorld() {
@@ -117,9 +177,9 @@ struct BareWorld {
     }
 };
 
-// Bullet as it comes: static bodies of mass 0, default settings.
-void BM_BareBulletStep(benchmark::State& state) {
-    BareWorld w;
+// Bullet as it comes (static bodies of mass 0, default settings), or the fair floor.
+void bareSteps(benchmark::State& state, bool fair) {
+    BareWorld w(fair);
     for (int i = 0; i < 200; ++i) w.world.stepSimulation(0.02f, 2, 0.01f);
     for (auto _ : state) {
         w.world.stepSimulation(0.02f, 2, 0.01f);
@@ -130,7 +190,15 @@ void BM_BareBulletStep(benchmark::State& state) {
     state.counters["steps_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
+void BM_BareBulletStep(benchmark::State& state) {
+    bareSteps(state, false);
+}
 BENCHMARK(BM_BareBulletStep)->MinTime(2.0);
+
+void BM_FairBulletStep(benchmark::State& state) {
+    bareSteps(state, true);
+}
+BENCHMARK(BM_FairBulletStep)->MinTime(2.0);
 
 }  // namespace
 

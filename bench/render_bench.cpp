@@ -10,13 +10,17 @@
 #include <cstdlib>
 #include <memory>
 
+#include "audio/AudioDevice.h"
 #include "core/Log.h"
 #include "core/World.h"
 #include "input/InputSystem.h"
 #include "physics/PhysicsWorld.h"
+#include "prefs/MemoryPrefStore.h"
 #include "render/GLRenderer.h"
 #include "render/NullRenderer.h"
 #include "render/Window.h"
+#include "scenes/GamePlayScene.h"
+#include "scenes/GameScenes.h"
 #include "scenes/Sandbox.h"
 #include "ui/UiRenderer.h"
 #include "ui/UiSystem.h"
@@ -95,6 +99,56 @@ void BM_SandboxScreenshotPng(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_SandboxScreenshotPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game as --headless runs it (null renderer, silent audio, physics, input, UI), on
+// a level with the bus standing at its start, against the same systems over an empty
+// scene in the same run: level minus empty is what the level's objects cost a frame.
+struct Headless {
+    bp::MemoryPrefStore prefs;
+    bp::World world;
+    std::unique_ptr<bp::RenderSystem> renderer = bp::createNullRenderer({1280, 720});
+    bp::PhysicsWorld physics{world};
+    bp::InputSystem input{world};
+    bp::UiSystem ui{world};
+    bp::UiRenderer uiPaint;
+    std::unique_ptr<bp::AudioDevice> audio =
+        bp::AudioDevice::open({.backend = bp::AudioDeviceDesc::Backend::Silent});
+
+    explicit Headless(int level) {
+        bp::Log::get().setEcho(false);
+        world.provide<bp::PrefStore>(&prefs);
+        renderer->install(world);
+        ui.setScreenSize(renderer->drawableSize());
+        uiPaint.attach(*renderer, ui);
+        audio->install(world);
+        scenes::registerGameScenes(world);
+        world.registerScene("Empty", [](bp::World&) {});
+        if (level >= 0) {
+            prefs.setInt("currentLevel", level);
+            world.loadSceneNow(scenes::kGamePlay);
+        } else {
+            world.loadSceneNow("Empty");
+        }
+        for (int i = 0; i < 60; ++i) world.frame(1.f / 60);
+    }
+    ~Headless() {
+        audio->uninstall(world);
+        uiPaint.detach();
+        renderer->uninstall(world);
+    }
+};
+
+// Arg: the level number, or -1 for the empty scene (the baseline).
+void BM_HeadlessFrame(benchmark::State& state) {
+    Headless h(int(state.range(0)));
+    for (auto _ : state) h.world.frame(1.f / 60);
+    state.counters["objects"] = [&] {
+        int n = 0;
+        h.world.forEachObject([&](bp::GameObject&) { ++n; });
+        return n;
+    }();
+}
+BENCHMARK(BM_HeadlessFrame)->Arg(-1)->Arg(0)->Arg(59)->Arg(119)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

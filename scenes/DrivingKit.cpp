@@ -3,7 +3,9 @@
 #include "camera/FollowCamera.h"
 #include "core/GameObject.h"
 #include "game/art/ArtLot.h"
-#include "game/sounds/GameClips.h"
+#include "game/sounds/LazyClips.h"
+#include "game/vehicle/SteeringControl.h"
+#include "game/vehicle/VehicelController.h"
 #include "ui/Canvas.h"
 #include "ui/UiKit.h"
 
@@ -24,20 +26,29 @@ art::BusStyle busStyle() {
     return s;
 }
 
-void holdButton(Button& b, SandboxControls& controls, const char* op) {
-    b.onPointerDown.push_back({&controls, op, OpArg::ofInt(1)});
-    b.onPointerUp.push_back({&controls, op, OpArg::ofInt(0)});
+void holdButton(Button& b, CarsController& cars, const char* op) {
+    b.onPointerDown.push_back({&cars, op, OpArg::ofInt(1)});
+    b.onPointerUp.push_back({&cars, op, OpArg::ofInt(0)});
+}
+
+GameObject& fullScreen(GameObject& parent, const char* name) {
+    return UiKit::node(parent, name, {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true});
 }
 
 }  // namespace
 
 GameObject& spawnDressedBus(World& world, BusSpawn spawn, bool engineSound) {
-    if (engineSound) {
-        spawn.engineClip = synthEngineLoop();
-        spawn.carStartClip = synthStarter();
-    }
+    // Made on workers while the bus is built and dressed, and not at all when nothing
+    // would play them (headless runs, the silent backend).
+    if (engineSound) prepareClips(world, {ClipRecipe::EngineLoop, ClipRecipe::Starter});
     GameObject& bus = spawnBus(world, spawn);
     art::dressBus(bus, art::buildBus(busStyle()));
+    if (engineSound && worldCanPlay(world)) {
+        if (auto* vc = bus.getComponent<VehicelController>()) {
+            vc->engineClip = clipFor(world, ClipRecipe::EngineLoop);
+            vc->carStartClip = clipFor(world, ClipRecipe::Starter);
+        }
+    }
     return bus;
 }
 
@@ -61,31 +72,71 @@ Camera& buildChaseCamera(World& world, GameObject* target, float farClip) {
     return cam;
 }
 
-void buildDrivingControls(World& world, SandboxControls& controls, const char* canvasName) {
-    GameObject& canvasObj = world.createObject(canvasName);
-    canvasObj.addComponent<Canvas>();
+GameObject& buildDrivingControls(World& world, GameObject& parent, CarsController& cars) {
+    World::BuildScope scope(world);
+    GameObject& group = fullScreen(parent, "DrivingControls");
+
     // Pedals bottom-right, steering bottom-left, the direction switch above the pedals:
-    // the usual thumbs-on-the-corners layout of a phone held sideways.
+    // the thumbs-on-the-corners layout of a phone held sideways.
+    GameObject& shared = fullScreen(group, "Controller Buttons");
     Button& accel = UiKit::iconButton(
-        canvasObj, "Accelerator", {.anchor = {1.f, 0.f}, .position = {-170.f, 190.f}, .size = {230.f, 230.f}},
+        shared, "Accelerator", {.anchor = {1.f, 0.f}, .position = {-170.f, 190.f}, .size = {230.f, 230.f}},
         "pedal_accelerator", UiColors::kGreen);
-    holdButton(accel, controls, "Accelerate");
+    holdButton(accel, cars, "ToogleAccelerate");
     Button& brake = UiKit::iconButton(
-        canvasObj, "Brake", {.anchor = {1.f, 0.f}, .position = {-430.f, 150.f}, .size = {190.f, 190.f}},
+        shared, "Brake", {.anchor = {1.f, 0.f}, .position = {-430.f, 150.f}, .size = {190.f, 190.f}},
         "pedal_brake", UiColors::kRed);
-    holdButton(brake, controls, "Brake");
+    holdButton(brake, cars, "ToogleBrake");
+    const UiPlace dirPlace{.anchor = {1.f, 0.f}, .position = {-170.f, 420.f}, .size = {150.f, 150.f}};
+    Button& forward = UiKit::iconButton(shared, "DirectionForward", dirPlace, "gear_f", UiColors::kBlue);
+    forward.onClick.push_back({&cars, "ChangeDirection"});
+    Button& backward = UiKit::iconButton(shared, "DirectionReverse", dirPlace, "gear_r", UiColors::kOrange);
+    backward.onClick.push_back({&cars, "ChangeDirection"});
+    backward.gameObject().setActive(false);
+    cars.Forward_button = &forward.gameObject();
+    cars.Backward_button = &backward.gameObject();
+
+    // Control type 0: left and right buttons.
+    GameObject& buttons = fullScreen(group, "ButtonsControl");
+    GameObject& buttonsRow = fullScreen(buttons, "Controller Buttons");
     Button& left = UiKit::iconButton(
-        canvasObj, "SteerLeft", {.anchor = {0.f, 0.f}, .position = {150.f, 160.f}, .size = {200.f, 200.f}},
+        buttonsRow, "SteerLeft", {.anchor = {0.f, 0.f}, .position = {150.f, 160.f}, .size = {200.f, 200.f}},
         "arrow_left", UiColors::kBlue);
-    holdButton(left, controls, "SteerLeft");
+    holdButton(left, cars, "Toogleft");
     Button& right = UiKit::iconButton(
-        canvasObj, "SteerRight", {.anchor = {0.f, 0.f}, .position = {390.f, 160.f}, .size = {200.f, 200.f}},
+        buttonsRow, "SteerRight", {.anchor = {0.f, 0.f}, .position = {390.f, 160.f}, .size = {200.f, 200.f}},
         "arrow_right", UiColors::kBlue);
-    holdButton(right, controls, "SteerRight");
-    Button& dir = UiKit::iconButton(
-        canvasObj, "Direction", {.anchor = {1.f, 0.f}, .position = {-170.f, 420.f}, .size = {140.f, 140.f}},
-        "gear_r", UiColors::kOrange);
-    dir.onClick.push_back({&controls, "ToggleDirection", OpArg{}});
+    holdButton(right, cars, "ToogleRight");
+
+    // Control type 1: the steering wheel, turned by the finger that holds it.
+    GameObject& wheelPanel = fullScreen(group, "WheelControl");
+    GameObject& wheelRow = fullScreen(wheelPanel, "Controller Buttons");
+    Image& wheel = UiKit::icon(wheelRow, "SteeringWheel",
+                               {.anchor = {0.f, 0.f}, .position = {250.f, 240.f}, .size = {390.f, 390.f}},
+                               "steering_wheel", Color(0.93f, 0.95f, 1.f, 0.95f));
+    wheel.raycastTarget = true;
+    wheel.gameObject().addComponent<SteeringControl>().steeringWheelGraphic = &wheel;
+    wheelPanel.setActive(false);
+
+    // Control type 2: tilt the device (or a gamepad's stick); a hint where the wheel would be.
+    GameObject& tiltPanel = fullScreen(group, "TiltControl");
+    GameObject& tiltHint = UiKit::node(
+        tiltPanel, "TiltHint", {.anchor = {0.f, 0.f}, .position = {270.f, 170.f}, .size = {420.f, 200.f}});
+    UiKit::panel(tiltHint, "Card", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},
+                 Color(0.f, 0.f, 0.f, 0.35f), 40.f)
+        .raycastTarget = false;
+    UiKit::icon(tiltHint, "Left", {.anchor = {0.f, 0.5f}, .position = {60.f, 10.f}, .size = {80.f, 80.f}},
+                "arrow_left", Color(1.f, 1.f, 1.f, 0.8f))
+        .raycastTarget = false;
+    UiKit::icon(tiltHint, "Right", {.anchor = {1.f, 0.5f}, .position = {-60.f, 10.f}, .size = {80.f, 80.f}},
+                "arrow_right", Color(1.f, 1.f, 1.f, 0.8f))
+        .raycastTarget = false;
+    UiKit::label(tiltHint, "Text", {.position = {0.f, 10.f}, .size = {240.f, 130.f}}, "TILT TO STEER", 40.f)
+        .wrap = true;
+    tiltPanel.setActive(false);
+
+    cars.Controls = {&buttons, &wheelPanel, &tiltPanel};
+    return group;
 }
 
 }  // namespace bp

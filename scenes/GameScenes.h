@@ -12,8 +12,7 @@ namespace scenes {
 
 inline constexpr const char* kStart = "Start";
 inline constexpr const char* kSandbox = "Sandbox";
-// One level, drivable, with its art: the level number comes from setLevelSceneNumber.
-inline constexpr const char* kLevel = "Level";
+inline constexpr const char* kMainMenu = "MainMenu";
 
 void registerGameScenes(bp::World& world);
 

@@ -17,9 +17,7 @@
 #include "render/ConfettiEmitter.h"
 #include "render/MeshRenderer.h"
 #include "scenes/DrivingKit.h"
-#include "scenes/LevelSceneBarrier.h"
 #include "scenes/SandboxBay.h"
-#include "scenes/SandboxControls.h"
 
 #ifndef BP_ASSET_DIR
 #define BP_ASSET_DIR "assets"
@@ -30,8 +28,6 @@ namespace scenes {
 using namespace bp;
 
 namespace {
-
-int gLevelNumber = 0;
 
 Vec3 vec(const levels::Float3& f) {
     return {f.x, f.y, f.z};
@@ -115,47 +111,37 @@ int dressLevel(GameObject& level, const levels::LevelData& data, art::LevelArt& 
     return count;
 }
 
-void setLevelSceneNumber(int levelNumber) {
-    gLevelNumber = levelNumber;
-}
-
-int levelSceneNumber() {
-    return gLevelNumber;
-}
-
 std::string levelDirectory() {
     if (const char* env = std::getenv("BUSPARKING_ASSETS"); env && *env) return std::string(env) + "/levels";
     return std::string(BP_ASSET_DIR) + "/levels";
 }
 
-GameObject* buildLevelScene(World& world, int levelNumber, const std::string& levelDir) {
-    return buildLevelScene(world, levelNumber, levelDir, LevelSceneOptions{});
-}
-
-GameObject* buildLevelScene(World& world, int levelNumber, const std::string& levelDir,
-                            const LevelSceneOptions& options) {
+levels::BuiltLevel buildLevelTemplate(World& world, int levelNumber, const std::string& levelDir) {
+    levels::BuiltLevel out;
     World::BuildScope scope(world);
     const std::string path = levels::LevelBuilder::pathFor(levelDir, levelNumber);
     levels::LevelParseResult parsed = levels::readLevelFile(path);
     if (!parsed) {
-        Log::get().error("level: " + parsed.error.text());
-        art::applyTheme(world, art::Theme::DayCity);
-        buildChaseCamera(world, nullptr, 700.f);
-        return nullptr;
+        out.error = parsed.error.text();
+        Log::get().error("level: " + out.error);
+        return out;
     }
-    const levels::LevelData& data = *parsed.level;
-    const art::Theme theme = artTheme(data.theme);
-    GameObject& level = levels::LevelBuilder::build(world, data);
+    auto data = std::make_shared<const levels::LevelData>(*parsed.level);
+    const art::Theme theme = artTheme(data->theme);
+    levels::LevelBuildOptions build;
+    build.asTemplate = true;
+    GameObject& level = levels::LevelBuilder::build(world, *data, nullptr, build);
     art::LevelArt art(theme);
-    dressLevel(level, data, art);
-    art::applyTheme(world, theme);
+    dressLevel(level, *data, art);
+    // The sky and the sun go with the level, so a copy brings its own theme.
+    art::applyTheme(world, theme, &level);
 
     // The district around the lot, beyond the ground's kerbs.
-    GameObject& surroundings = world.createObject("Surroundings");
-    surroundings.transform().localPosition = {data.groundCenterX, 0.f, data.groundCenterZ};
+    GameObject& surroundings = world.createObject("Surroundings", &level);
+    surroundings.transform().localPosition = {data->groundCenterX, 0.f, data->groundCenterZ};
     {
         MeshBuilder solidB, glowB, flatB;
-        art::buildBackdrop(solidB, glowB, flatB, theme, {data.groundWidth, data.groundLength},
+        art::buildBackdrop(solidB, glowB, flatB, theme, {data->groundWidth, data->groundLength},
                            unsigned(levelNumber) + 1u);
         auto add = [&](MeshBuilder& b, const char* name, const Material& m, bool cast) {
             if (b.vertexCount() == 0) return;
@@ -166,7 +152,7 @@ GameObject* buildLevelScene(World& world, int levelNumber, const std::string& le
         };
         Material m;
         m.specular = 0.08f;
-        add(solidB, "backdrop", m, true);
+        add(solidB, "backdrop", art::backdropMaterial(), true);
         add(flatB, "backdrop_ground", m, false);
         add(glowB, "backdrop_glow", art::glowMaterial(Color(1.f), 1.2f), false);
     }
@@ -175,34 +161,15 @@ GameObject* buildLevelScene(World& world, int levelNumber, const std::string& le
     if (GameObject* finish = level.child(levels::LevelBuilder::Finish)) {
         GameObject* bayObj = finish->findChild("Bay");
         GameObject& confettiObj = world.createObject("Confetti", bayObj ? bayObj : finish);
-        confettiObj.transform().localPosition = {0.f, 0.5f, bayObj ? findBay(data).size.y * 0.5f - 1.f : 0.f};
+        confettiObj.transform().localPosition = {0.f, 0.5f,
+                                                 bayObj ? findBay(*data).size.y * 0.5f - 1.f : 0.f};
         auto& confetti = confettiObj.addComponent<ConfettiEmitter>();
         confetti.burstOnEnable = false;
         finish->addComponent<SandboxBay>().confetti = &confetti;
     }
-
-    // The brake prompt lifts the barrier once the driver brakes in it.
-    GameObject* arm = level.child(levels::LevelBuilder::BarrierChild)->child(0);
-    if (arm)
-        for (const auto& prompt : level.child(levels::LevelBuilder::Triggers)->children())
-            if (prompt->tag == "BreakTrigger") prompt->addComponent<LevelSceneBarrier>().arm = arm;
-
-    BusSpawn spawn;
-    spawn.position = vec(data.start.position);
-    spawn.yaw = data.start.yaw;
-    GameObject& bus = spawnDressedBus(world, spawn, options.engineSound);
-    auto* vc = bus.getComponent<VehicelController>();
-    if (vc && data.isreveseCheck) vc->controls.Direction = -1;
-
-    buildChaseCamera(world, &bus, 700.f);
-
-    if (options.controls) {
-        GameObject& controlsObj = world.createObject("LevelControls");
-        auto& controls = controlsObj.addComponent<SandboxControls>();
-        controls.bus = vc;
-        buildDrivingControls(world, controls, "LevelCanvas");
-    }
-    return &level;
+    out.root = &level;
+    out.data = data;
+    return out;
 }
 
 }  // namespace scenes

@@ -1,11 +1,6 @@
-// One level as a drivable scene: the level file built by the game's loader, every piece
-// of it given its art, the theme's sky, light and surroundings, the dressed bus on the
-// start marker (in reverse where the level starts so), a follow camera, the on-screen
-// pedals, steering and direction buttons, and confetti when the bus reaches the bay.
-// busparking --level N opens it; the tests and the screenshots use it too.
-//
-// The World needs its services installed first (physics, input, UI, render, audio as
-// available); the builder only creates objects.
+// One level's art: the level file built by the game's loader as a template, every piece
+// of it given its art, with the theme's sky, light and surroundings. The "GamePlay"
+// scene's level controller copies it.
 #pragma once
 
 #include <string>
@@ -13,20 +8,15 @@
 #include "core/World.h"
 #include "game/art/LevelArt.h"
 #include "game/levels/LevelData.h"
+#include "game/levels/LevelTemplates.h"
 
 namespace scenes {
 
-struct LevelSceneOptions {
-    bool engineSound = true;  // synthesize the engine clips (a few tens of milliseconds)
-    bool controls = true;     // the on-screen buttons
-};
-
-// Builds level `levelNumber` (0..119) from `levelDir` (the folder of level_NNN.json).
-// Returns the level object, or null when the file cannot be read (the error, naming the
-// file and the field, is logged; the scene then holds only the sky and a camera).
-bp::GameObject* buildLevelScene(bp::World& world, int levelNumber, const std::string& levelDir);
-bp::GameObject* buildLevelScene(bp::World& world, int levelNumber, const std::string& levelDir,
-                                const LevelSceneOptions& options);
+// Builds level `levelNumber` (0..119) from `levelDir` (the folder of level_NNN.json) as a
+// template: the level's objects dressed in their art, its theme's sun and sky, the
+// district around the lot and the bay's confetti, all under the level's root. An
+// unreadable file builds nothing; the error names the file and the field (and is logged).
+levels::BuiltLevel buildLevelTemplate(bp::World& world, int levelNumber, const std::string& levelDir);
 
 // Gives every piece of a built level (the tree LevelBuilder makes from `data`) its art:
 // each LevelProp its model, the finish its glowing bay. Returns how many props were dressed.
@@ -34,10 +24,6 @@ int dressLevel(bp::GameObject& level, const levels::LevelData& data, bp::art::Le
 
 // The art look of a level theme.
 bp::art::Theme artTheme(levels::Theme theme);
-
-// Which level the registered "Level" scene builds.
-void setLevelSceneNumber(int levelNumber);
-int levelSceneNumber();
 
 // The folder of the level files: $BUSPARKING_ASSETS/levels when that is set, else the
 // source tree's assets/levels.

@@ -9,7 +9,7 @@
 #include "render/MeshRenderer.h"
 #include "scenes/DrivingKit.h"
 #include "scenes/SandboxBay.h"
-#include "scenes/SandboxControls.h"
+#include "ui/Canvas.h"
 
 namespace bp {
 
@@ -66,10 +66,12 @@ void buildSandbox(World& world, const SandboxOptions& options) {
     GameObject& bus = spawnDressedBus(world, spawn, options.engineSound);
     buildChaseCamera(world, &bus, 600.f);
 
-    GameObject& controlsObj = world.createObject("SandboxControls");
-    auto& controls = controlsObj.addComponent<SandboxControls>();
-    controls.bus = bus.getComponent<VehicelController>();
-    buildDrivingControls(world, controls, "SandboxCanvas");
+    GameObject& controlsObj = world.createObject("Controls");
+    auto& cars = controlsObj.addComponent<CarsController>();
+    cars.player = &bus;
+    GameObject& canvas = world.createObject("SandboxCanvas");
+    canvas.addComponent<Canvas>();
+    buildDrivingControls(world, canvas, cars);
 }
 
 }  // namespace bp

@@ -15,6 +15,8 @@ packages=(
   # services: the tests' loopback collector, and openssl to make their TLS certificate;
   # ads: tools/adserver (the reference ad server, HTTPS through OpenSSL) and its tests
   libcpp-httplib-dev libssl-dev openssl
+  # services: desktop notifications (D-Bus through libnotify)
+  libnotify-dev
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-14)

@@ -47,6 +47,12 @@ class AutomationHost {
     virtual void setTouches(const std::vector<bp::Vec2>& touches) = 0;
     // Analytics events sent since the previous call.
     virtual std::vector<std::string> takeEvents() = 0;
+    // Hands the bus to the level's reference-route driver (true) or back to the player
+    // (false). Returns false with `why` when there is no level in play to drive.
+    virtual bool setAutopilot(bool /*on*/, std::string& why) {
+        why = "this game has no autopilot";
+        return false;
+    }
     // Adds the fields later subsystems report (bus pose, speed, ad state, ...).
     virtual void extendDump(nlohmann::json& /*dump*/) {}
 };

@@ -559,6 +559,32 @@ bool ScriptRunner::startStep(const json& step) {
         };
         return false;
     }
+    if (step.contains("autopilot")) {
+        if (!step["autopilot"].is_boolean()) return fail("\"autopilot\" must be true or false"), true;
+        std::string why;
+        if (!host_.setAutopilot(step["autopilot"].get<bool>(), why)) return fail(why), true;
+        return true;
+    }
+    if (step.contains("until")) {
+        // Waits for an active object (by path or name), or for a scene with "scene:NAME".
+        if (!step["until"].is_string()) return fail("\"until\" must name an object or scene:NAME"), true;
+        const double timeout =
+            step.contains("timeout") && step["timeout"].is_number() ? step["timeout"].get<double>() : 60.0;
+        if (!(timeout > 0)) return fail("\"timeout\" must be a positive number of seconds"), true;
+        const std::string what = step["until"].get<std::string>();
+        const double deadline = t.unscaledTime + timeout;
+        waiting_ = [this, what, deadline] {
+            const bool met = what.starts_with("scene:") ? world_.activeSceneName() == what.substr(6)
+                                                        : world_.find(what) != nullptr;
+            if (met) return true;
+            if (world_.time().unscaledTime > deadline) {
+                fail("\"" + what + "\" did not come within the timeout");
+                return true;
+            }
+            return false;
+        };
+        return false;
+    }
     if (step.contains("dump")) {
         const std::string& label = step["dump"].get_ref<const std::string&>();
         out_ << dumpText(buildDump(world_, host_, label)) << "\n";

@@ -40,6 +40,11 @@ int dressBus(GameObject& bus, const BusModel& model, const BusPartNames& names) 
     addRenderer(b, model.body, paintMaterial()).localOffset = offset;
     addRenderer(b, model.glass, glassMaterial(), false).localOffset = offset;
     addRenderer(b, model.lights, lightsMaterial(), false).localOffset = offset;
+    if (model.beams) {
+        MeshRenderer& beams = addRenderer(b, model.beams, beamMaterial(), false);
+        beams.localOffset = offset;
+        beams.receiveShadows = false;
+    }
     for (int i = 0; i < 4; ++i) {
         GameObject* w = findBelow(bus, names.wheels[i]);
         if (!w) continue;
@@ -171,7 +176,7 @@ ArtLot buildArtLot(World& world, const ArtLotDesc& d) {
         buildBackdrop(solid, glow, flat, d.theme, d.size);
         Material m;
         m.specular = 0.08f;
-        addRenderer(back, solid.build("backdrop"), m, true);
+        addRenderer(back, solid.build("backdrop"), backdropMaterial(), true);
         addRenderer(back, flat.build("backdrop_ground"), m, false);
         if (glow.vertexCount() > 0)
             addRenderer(back, glow.build("backdrop_glow"), glowMaterial(Color(1.f), 1.2f), false);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "game/art/GroundArt.h"
+
 namespace bp::art {
 
 namespace {
@@ -214,6 +216,9 @@ Material paintMaterial() {
 Material glassMaterial() {
     Material m;
     m.baseColor = Color(1.f, 1.f, 1.f, 0.55f);
+    m.emissive = rgbHex(0xFFE3B0);  // the cabin lights, seen through the glass
+    m.emissiveStrength = 0.f;
+    m.emissiveLightsOn = 0.32f;
     m.blend = BlendMode::Alpha;
     m.specular = 0.9f;
     m.shininess = 90.f;
@@ -225,8 +230,24 @@ Material lightsMaterial() {
     Material m;
     m.emissive = Color(1.f);
     m.emissiveStrength = 0.9f;
+    m.emissiveLightsOn = 1.6f;
     m.specular = 0.2f;
     return m;
+}
+
+Material beamMaterial() {
+    Material m = lightPoolMaterial(Color(1.f), 0.55f);
+    m.lightsOnly = true;
+    return m;
+}
+
+void buildBusBeams(MeshBuilder& b, const BusStyle& s) {
+    Frame f(s);
+    // Long pools ahead of each head lamp, meeting in the middle a few metres out.
+    for (float sx : {-1.f, 1.f})
+        b.color(rgbHex(0xFFF1D0))
+            .quadXZ({sx * (f.halfW - 0.6f), 0.05f, f.zFront + 5.2f}, {3.6f, 10.f}, sx * -4.f);
+    b.color(rgbHex(0x9A1010)).quadXZ({0.f, 0.05f, f.zBack - 1.f}, {s.width + 0.4f, 2.2f});
 }
 
 BusModel buildBus(const BusStyle& s) {
@@ -235,11 +256,14 @@ BusModel buildBus(const BusStyle& s) {
     buildBusBody(body, s);
     buildBusGlass(glass, s);
     buildBusLights(lights, s);
+    MeshBuilder beams;
+    buildBusBeams(beams, s);
     buildWheel(wheel, s.wheelRadius, s.wheelWidth);
     buildSteeringWheel(steer, 0.23f);
     m.body = body.build("bus_body");
     m.glass = glass.build("bus_glass");
     m.lights = lights.build("bus_lights");
+    m.beams = beams.build("bus_beams");
     m.wheel = wheel.build("bus_wheel");
     m.steeringWheel = steer.build("bus_steering_wheel");
     float hx = s.track * 0.5f, zf = s.frontAxleZ, zb = s.frontAxleZ - s.wheelbase, y = s.wheelRadius;

@@ -36,6 +36,7 @@ struct BusModel {
     MeshPtr body;           // opaque paint, trim, bumpers, mirrors, interior
     MeshPtr glass;          // windows; draw with glassMaterial()
     MeshPtr lights;         // head, tail and sign lamps; draw with lightsMaterial()
+    MeshPtr beams;          // the light the lamps throw on the ground; draw with beamMaterial()
     MeshPtr wheel;          // one wheel around its own centre, axle along X, tread pattern to show spin
     MeshPtr steeringWheel;  // the rim lies in the XZ plane and turns about its Y axis
     std::array<Vec3, 4> wheelCenters{};  // bus space, by BusWheel
@@ -48,12 +49,18 @@ BusModel buildBus(const BusStyle& style = {});
 void buildBusBody(MeshBuilder& b, const BusStyle& s);
 void buildBusGlass(MeshBuilder& b, const BusStyle& s);
 void buildBusLights(MeshBuilder& b, const BusStyle& s);
+// Soft pools on the ground ahead of the head lamps and behind the tail lamps, in the
+// lamps' colours (uv 0..1 over each pool for the pool texture).
+void buildBusBeams(MeshBuilder& b, const BusStyle& s);
 void buildWheel(MeshBuilder& b, float radius, float width, Color tyre = rgbHex(0x25272B),
                 Color rim = rgbHex(0xD5D9DE));
 void buildSteeringWheel(MeshBuilder& b, float radius, Color rim = rgbHex(0x1F2226));
 
 Material paintMaterial();
 Material glassMaterial();
+// The lamps glow brighter, and the cabin lights up warm behind the glass, as the
+// atmosphere's lights come on; the beams are there only then.
 Material lightsMaterial();
+Material beamMaterial();
 
 }  // namespace bp::art

@@ -138,13 +138,16 @@ Material bayMaterial(Color color) {
 
 BitmapPtr lightPoolTexture() {
     static BitmapPtr tex = [] {
-        const int n = 64;
+        const int n = 128;
         auto bm = std::make_shared<Bitmap>(n, n);
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 Vec2 d = (Vec2(float(x), float(y)) + 0.5f) / float(n) * 2.f - 1.f;
-                float a = Clamp01(1.f - glm::length(d));
-                bm->set(x, y, Color(1.f, 1.f, 1.f, a * a));
+                // A bell that fades to nothing well before the quad's edge, so a pool
+                // never shows its square; brightest in the middle, no plateau.
+                float r2 = Clamp01(glm::dot(d, d) / 0.9f);
+                float a = (1.f - r2) * (1.f - r2) * (1.f - r2);
+                bm->set(x, y, Color(1.f, 1.f, 1.f, a));
             }
         return BitmapPtr(bm);
     }();

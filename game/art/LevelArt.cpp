@@ -68,6 +68,10 @@ struct Ctx {
 MeshBuilder& solid(Parts& p, float specular = 0.15f) {
     return p.add("solid", plain(specular));
 }
+// Containers: their ribs are the corrugation texture's.
+MeshBuilder& corrugated(Parts& p, float specular = 0.2f) {
+    return p.add("corrugated", corrugatedMaterial(specular));
+}
 // Lamps and windows: emissive in their vertex colours; dim when the theme leaves them off.
 MeshBuilder& glow(Parts& p, const Ctx& c, float litStrength = 1.6f, float offStrength = 0.18f) {
     return p.add("glow", glowMaterial(Color(1.f), c.lit() ? litStrength : offStrength), false, false);
@@ -233,15 +237,14 @@ void blockBox(MeshBuilder& b, Vec3 s) {
 void boxModel(Parts& p, const Ctx& c) {
     static const Color warm[] = {rgbHex(0xD84315), rgbHex(0xC62828), rgbHex(0xF9A825), rgbHex(0xEF6C00),
                                  rgbHex(0xA1452B)};
-    MeshBuilder& b = solid(p, 0.2f);
     const Vec3 s = c.size;
     const float longSide = std::max(s.x, s.z);
     if (s.y >= 2.f && longSide >= 4.f)
-        containerBox(b, warm[c.variant % 5], s);
+        containerBox(corrugated(p), warm[c.variant % 5], s);
     else if (std::max(longSide, s.y) <= 1.6f)
-        crateBox(b, s, c.variant);
+        crateBox(solid(p, 0.2f), s, c.variant);
     else
-        blockBox(b, s);
+        blockBox(solid(p, 0.2f), s);
 }
 
 void drum(MeshBuilder& b, float r, float h, unsigned variant) {
@@ -521,7 +524,9 @@ void floodlightModel(Parts& p, const Ctx& c) {
     // Ladder cage rungs up the back for scale.
     for (float y = 2.f; y < h - 1.f; y += 2.5f) b.color(dark).box({0, y, -0.22f}, {0.34f, 0.04f, 0.06f});
     // The head: a frame of six lamps tilted down towards +Z.
-    b.pushTranslate({0, h, 0.25f}).pushRotate(28.f, {1, 0, 0});
+    // The lamps' glow needs the head's transform as much as the frame does: without it
+    // they lay at the foot of the mast.
+    for (MeshBuilder* m : {&b, &g}) m->pushTranslate({0, h, 0.25f}).pushRotate(28.f, {1, 0, 0});
     b.color(dark).box({0, 0, 0}, {2.8f, 1.3f, 0.22f}, 0.03f);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 3; ++col) {
@@ -529,7 +534,7 @@ void floodlightModel(Parts& p, const Ctx& c) {
             b.color(steel).box(at, {0.78f, 0.5f, 0.06f});
             g.color(rgbHex(0xEAF4FF)).box(at + Vec3(0, 0, 0.04f), {0.66f, 0.4f, 0.02f});
         }
-    b.pop().pop();
+    for (MeshBuilder* m : {&b, &g}) m->pop().pop();
     b.color(dark).box({0, h - 0.2f, 0}, {3.f, 0.12f, 0.5f});
     if (c.lit()) {
         pool(p, rgbHex(0xDDEBFF), 0.36f).quadXZ({0, 0.035f, 9.f}, {24.f, 24.f});
@@ -717,7 +722,7 @@ void warehouseModel(Parts& p, const Ctx& c) {
 }
 
 void containerStackModel(Parts& p, const Ctx& c) {
-    MeshBuilder& b = solid(p, 0.2f);
+    MeshBuilder& b = corrugated(p);
     static const Color paints[] = {rgbHex(0x1565C0), rgbHex(0x2E7D32), rgbHex(0xC62828), rgbHex(0x6D747C),
                                    rgbHex(0xEF6C00), rgbHex(0x00838F), rgbHex(0x6A1B9A)};
     const Vec3 s = c.size;
@@ -948,6 +953,41 @@ bool LevelArt::dress(GameObject& object, std::string_view kind, Vec3 size, unsig
     return m.known;
 }
 
+namespace {
+constexpr float kBeaconHeight = 9.f;
+
+// Four upright faces around the bay's middle (no caps), alpha falling from the ground up.
+MeshPtr bayBeacon(Vec2 size, Color color) {
+    MeshBuilder b;
+    const float hx = std::min(size.x, 3.6f) * 0.45f, hz = std::min(size.y * 0.5f, hx * 1.8f);
+    b.color(color);
+    const Vec3 c[4] = {{-hx, 0, -hz}, {hx, 0, -hz}, {hx, 0, hz}, {-hx, 0, hz}};
+    const Vec3 up(0, kBeaconHeight, 0);
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 a = c[i], d = c[(i + 1) % 4];
+        b.quad(a, d, d + up, a + up);
+    }
+    Mesh m = b.toMesh("bay_beacon");
+    for (MeshVertex& v : m.vertices) {
+        const float k = Clamp01(1.f - v.position.y / kBeaconHeight);
+        v.color = packRgba8(withAlpha(color, k * k));
+    }
+    return std::make_shared<const Mesh>(std::move(m));
+}
+
+Material beaconMaterial(Theme theme) {
+    Material m;
+    // Daylight washes an additive glow out, so the day's column is stronger.
+    m.baseColor = withAlpha(Color(1.f), theme == Theme::DayCity ? 0.42f : 0.3f);
+    m.unlit = true;
+    m.blend = BlendMode::Additive;
+    m.doubleSided = true;
+    m.specular = 0.f;
+    m.fog = false;  // a marker: it should not fade into the haze like scenery
+    return m;
+}
+}  // namespace
+
 void LevelArt::dressBay(GameObject& object, Vec2 size) {
     const ThemeLook& look = themeLook(theme_);
     const Color cyan = rgbHex(0x18E0FF);
@@ -972,6 +1012,9 @@ void LevelArt::dressBay(GameObject& object, Vec2 size) {
     wash.blend = BlendMode::Additive;
     wash.specular = 0.f;
     add(fillB.build("bay_fill"), wash, false).receiveShadows = false;
+    // A column of light standing on the bay, fading upwards: seen over cars, walls and
+    // containers from the start of every level, and by dusk and night from across the lot.
+    add(bayBeacon(size, cyan), beaconMaterial(theme_), false).receiveShadows = false;
     auto& pulse = object.addComponent<GlowPulse>();
     pulse.low = look.bayGlow * 0.6f;
     pulse.high = look.bayGlow * 1.3f;

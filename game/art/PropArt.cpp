@@ -141,16 +141,40 @@ void buildLampPost(MeshBuilder& b, MeshBuilder& glow, float height) {
 
 void buildContainer(MeshBuilder& b, Color color, float length) {
     float w = 2.44f, h = 2.59f;
+    // The corrugation is in the texture (corrugatedMaterial), one rib per 0.6 m: ribs
+    // built as geometry shimmered in the distance and cost two hundred triangles each box.
+    b.boxUv(0.6f);
     b.color(color).box({0, h * 0.5f, 0}, {w, h, length}, 0.04f);
-    // Corrugation ribs along both long sides.
-    int ribs = int(length / 0.3f);
-    Color dark = Color(Vec3(color) * 0.78f, 1.f);
-    for (int i = 0; i < ribs; i += 2) {
-        float z = -length * 0.5f + 0.15f + 0.3f * float(i);
-        for (float sx : {-1.f, 1.f})
-            b.color(dark).box({sx * (w * 0.5f + 0.01f), h * 0.5f, z}, {0.03f, h - 0.2f, 0.12f});
-    }
     b.color(rgbHex(0x3A3D42)).box({0, h * 0.5f, length * 0.5f + 0.01f}, {w - 0.1f, h - 0.1f, 0.03f});
+    b.boxUv(0.f);
+}
+
+BitmapPtr corrugationTexture() {
+    static BitmapPtr tex = [] {
+        const int n = 64;
+        auto bm = std::make_shared<Bitmap>(n, n);
+        for (int x = 0; x < n; ++x) {
+            // One rib across the middle of the repeat: a shaded flank, a lit crest, a
+            // shaded flank. The edges stay white so faces without coordinates (uv 0)
+            // draw in their plain colour.
+            float u = (float(x) + 0.5f) / float(n);
+            float d = (u - 0.5f) / 0.22f;
+            float l = 1.f;
+            if (std::fabs(d) < 1.f)
+                l = 1.f - 0.2f * std::sin(std::fabs(d) * kPi) - 0.1f * (d < 0 ? 1.f : 0.f) +
+                    0.06f * std::max(0.f, 1.f - 8.f * std::fabs(d));
+            for (int y = 0; y < n; ++y) bm->set(x, y, Color(l, l, l, 1.f));
+        }
+        return BitmapPtr(bm);
+    }();
+    return tex;
+}
+
+Material corrugatedMaterial(float specular) {
+    Material m;
+    m.specular = specular;
+    m.texture = corrugationTexture();
+    return m;
 }
 
 Material glowMaterial(Color color, float strength) {
@@ -260,7 +284,7 @@ const std::map<std::string, Builder, std::less<>>& registry() {
                                             rgbHex(0xF9A825), rgbHex(0x6A1B9A), rgbHex(0x00838F)};
              MeshBuilder b;
              buildContainer(b, p.color.a > 0 ? p.color : paints[p.seed % 6], p.length > 0 ? p.length : 6.1f);
-             return one(b, "container", plain(0.2f));
+             return one(b, "container", corrugatedMaterial(0.2f));
          }},
     };
     return r;

@@ -60,5 +60,9 @@ std::vector<std::string> propNames();
 bool attachProp(GameObject& object, std::string_view shape, const PropParams& params = {});
 
 Material glowMaterial(Color color, float strength = 1.f);
+// Vertical ribs in grey, to multiply paint (white where a face has no texture
+// coordinates); the mesh gives the ribs their size with MeshBuilder::boxUv.
+BitmapPtr corrugationTexture();
+Material corrugatedMaterial(float specular = 0.2f);
 
 }  // namespace bp::art

@@ -50,6 +50,10 @@ ThemeLook makeEvening() {
     t.paint = rgbHex(0xFFF1D6);
     t.lampsLit = true;
     t.bayGlow = 1.0f;
+    // Balanced halfway to the low sun: the sky keeps the sunset, paint keeps its colour.
+    t.air.whiteBalance = rgbHex(0xFFCBA0);
+    t.air.exposure = 1.08f;
+    t.air.lightsOn = 0.7f;
     return t;
 }
 ThemeLook makeNight() {
@@ -65,13 +69,20 @@ ThemeLook makeNight() {
     t.air.ambientIntensity = 0.6f;
     t.air.stars = 0.8f;
     t.sunColor = rgbHex(0xFFE4BC);  // the yard's floodlights, high up: warm, so paint keeps its colour
-    t.sunIntensity = 0.75f;
-    t.sunEuler = {58.f, 150.f, 0.f};
+    t.sunIntensity = 0.8f;
+    // The yard's masts light the lot from behind the driver's usual view, so the bus
+    // the player follows shows its lit side, not a dark back against the ambient blue.
+    t.sunEuler = {56.f, 28.f, 0.f};
     t.shadowStrength = 0.5f;
     t.asphalt = rgbHex(0x50555E);
     t.paint = rgbHex(0xFFD54F);
     t.lampsLit = true;
     t.bayGlow = 1.3f;
+    // The eye adapts to the floodlit yard: a little brighter, the blue of the night sky
+    // ambient taken off the paint.
+    t.air.whiteBalance = rgbHex(0xE6E8F2);
+    t.air.exposure = 1.18f;
+    t.air.lightsOn = 1.f;
     return t;
 }
 
@@ -170,6 +181,10 @@ void applyTheme(World& world, Theme theme, GameObject* parent) {
     auto* air = airObj.getComponent<Atmosphere>();
     if (!air) air = &airObj.addComponent<Atmosphere>();
     air->settings = t.air;
+}
+
+Material backdropMaterial() {
+    return corrugatedMaterial(0.08f);
 }
 
 void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, MeshBuilder& groundOut, Theme theme, Vec2 lot,

@@ -42,5 +42,7 @@ void applyTheme(World& world, Theme theme, GameObject* parent = nullptr);
 // beyond the lot into `ground` (it casts no shadow, so it stays out of the shadow pass).
 void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, MeshBuilder& ground, Theme theme, Vec2 lotSize,
                    unsigned seed = 1);
+// How to draw the backdrop's `solid` part (its containers carry the corrugation).
+Material backdropMaterial();
 
 }  // namespace bp::art

@@ -27,7 +27,28 @@ void SoundManager::Awake() {
         return;
     }
     Instance = this;
+    bp::GameSound::live = this;
     world().dontDestroyOnLoad(gameObject());
+}
+
+void SoundManager::PlaySlot(Slot slot) {
+    switch (slot) {
+        case Slot::CarStart:
+            PlaySound(CarStart, false, true, 1.0f);
+            break;
+        case Slot::HitSound:
+            PlaySound(HitSound, false, true, 1.0f);
+            break;
+        case Slot::levelcomp:
+            PlaySound(levelcomp, false, true, 1.0f);
+            break;
+        case Slot::gameOver:
+            PlaySound(gameOver, false, true, 1.0f);
+            break;
+        case Slot::button:
+            ButtonClickSound();
+            break;
+    }
 }
 
 void SoundManager::Start() {

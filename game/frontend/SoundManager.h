@@ -16,13 +16,14 @@
 #include "core/Component.h"
 #include "core/Handle.h"
 #include "core/Notification.h"
+#include "game/sounds/GameSound.h"
 
 namespace bp {
 class PrefStore;
 struct GameClips;
 }  // namespace bp
 
-class SoundManager : public bp::Component {
+class SoundManager : public bp::Component, public bp::GameSound {
     BP_COMPONENT(SoundManager)
     BP_OPS(SoundManager, BP_OP(SoundManager, ToggleMusic), BP_OP(SoundManager, ToggleSound),
            BP_OP(SoundManager, PauseMusic), BP_OP(SoundManager, ResumeMusic), BP_OP(SoundManager, StopMusic),
@@ -99,6 +100,13 @@ class SoundManager : public bp::Component {
     void ToggleSound();
 
     void ButtonClickSound();
+
+    // ---- GameSound: how the bus and the level controller reach the slots.
+    void PlaySlot(Slot slot) override;
+    void PlayEngineLoop() override { PlayMusic(specialSfxSource, EngineSound, true); }
+    bp::AudioSource* musicSource() const override { return bgmSource.get(); }
+    bp::AudioSource* effectsSource() const override { return sfxSource.get(); }
+    bp::AudioSource* specialSource() const override { return specialSfxSource.get(); }
 
   private:
     void CRPlaySound(const Sound& sound, bool isSpecialSound, bool autoScaleVolume, float maxVolumeScale);

@@ -87,12 +87,9 @@ void WriteFailedList(bp::PrefStore& prefs, const std::vector<int>& list) {
     prefs.setInt(kFailedCountKey, static_cast<int>(list.size()));
 }
 
-bool RecordSuccess(bp::PrefStore& prefs, SaveValues& save) {
+SuccessResult RecordSuccess(bp::PrefStore& prefs, SaveValues& save) {
+    SuccessResult result;
     const int level = prefs.getInt("currentLevel", 0);
-    if (level > kLastLevel - 1) {
-        prefs.setInt("currentLevel", 0);
-        return true;
-    }
     prefs.setInt("CurrentUnlock", level);
     const int done = prefs.getInt("CurrentUnlock", 0);
     if (!contains(save.unlockLvl, done)) {
@@ -103,9 +100,15 @@ bool RecordSuccess(bp::PrefStore& prefs, SaveValues& save) {
         WriteUnlockedList(prefs, save.unlockLvl);
         prefs.setInt("UnlockLevel", prefs.getInt("UnlockLevel", 0) + 1);
         if (save.FailedLvl.empty()) prefs.setInt("FailedLevel", 0);
+        result.newlyListed = true;
+    }
+    if (level > kLastLevel - 1) {
+        prefs.setInt("currentLevel", 0);
+        result.wrapped = true;
+        return result;
     }
     prefs.setInt("currentLevel", prefs.getInt("currentLevel", 0) + 1);
-    return false;
+    return result;
 }
 
 void RecordFailure(bp::PrefStore& prefs, SaveValues& save) {

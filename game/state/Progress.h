@@ -48,9 +48,14 @@ void LoadProgressOnce(bp::PrefStore& prefs, SaveValues& save);
 void WriteUnlockedList(bp::PrefStore& prefs, const std::vector<int>& list);
 void WriteFailedList(bp::PrefStore& prefs, const std::vector<int>& list);
 
-// The player goes on from a completed level. Returns true when this was the last
-// level: "currentLevel" wrapped to 0 and the caller loads "GamePlay" and stops.
-bool RecordSuccess(bp::PrefStore& prefs, SaveValues& save);
+// The player goes on from a completed level: it is recorded (also the last level, whose
+// completion would otherwise be lost in the wrap), then "currentLevel" advances, or wraps
+// to 0 after the last level, when the caller loads "GamePlay" and routes no further.
+struct SuccessResult {
+    bool wrapped = false;      // it was the last level; "currentLevel" is now 0
+    bool newlyListed = false;  // the level entered the unlocked list with this success
+};
+SuccessResult RecordSuccess(bp::PrefStore& prefs, SaveValues& save);
 
 // A crash on the current level: counts it and lists the level as failed unless it is
 // already listed in either list. The advance to the next level is the caller's.

@@ -8,8 +8,17 @@
 #include "core/GameObject.h"
 #include "core/Log.h"
 #include "core/World.h"
+#include "game/sounds/GameSound.h"
+#include "game/state/Progress.h"
+#include "game/state/SaveValues.h"
 #include "game/vehicle/BusManualSetting.h"
+#include "game/vehicle/CarsController.h"
+#include "game/vehicle/LevelLink.h"
+#include "game/vehicle/SteeringControl.h"
+#include "game/vehicle/TutorialSteps.h"
 #include "input/Input.h"
+#include "prefs/PrefStore.h"
+#include "services/AnalyticsService.h"
 
 namespace bp {
 
@@ -37,7 +46,16 @@ void VehicelController::Start() {
 
     SetBusControleSetting();
 
-    if (AudioSource* sfx = sfxSource.get(); sfx && carStartClip) sfx->PlayOneShot(carStartClip, 1.0f);
+    // In the game the sounds go through the sound manager, so its music state and its
+    // mute switches apply; a bus on its own (sandbox, harness) plays on its own sources.
+    if (GameSound* sm = GameSound::get()) {
+        specialSfxSource = sm->specialSource();
+        sfxSource = sm->effectsSource();
+        bgmSource = sm->musicSource();
+        sm->PlaySlot(GameSound::Slot::CarStart);
+    } else if (AudioSource* sfx = sfxSource.get(); sfx && carStartClip) {
+        sfx->PlayOneShot(carStartClip, 1.0f);
+    }
     Invoke("EngineSound", 1.2f);
     if (AudioSource* bgm = bgmSource.get()) bgm->setVolume(0.35f);
     setUp_ = true;
@@ -78,6 +96,10 @@ void VehicelController::SetBusControleSetting() {
 }
 
 void VehicelController::EngineSound() {
+    if (GameSound* sm = GameSound::get()) {
+        sm->PlayEngineLoop();
+        return;
+    }
     AudioSource* src = specialSfxSource.get();
     if (!src || !engineClip) return;
     src->clip = engineClip;
@@ -85,8 +107,22 @@ void VehicelController::EngineSound() {
     src->Play();
 }
 
+void VehicelController::readControls() {
+    const CarsController* cars = CarsController::instance.get();
+    if (!cars) return;
+    controls.Accelerate = cars->Accelerate;
+    controls.Brake = cars->Brake;
+    controls.Left = cars->Left;
+    controls.Right = cars->Right;
+    controls.Direction = cars->Direction;
+    controls.AssignedControl = cars->AssignedControl;
+    controls.wheelAngle = SteeringControl::wheelAngle;
+    controls.wheelBeingHeld = SteeringControl::wheelBeingHeld;
+}
+
 void VehicelController::FixedUpdate() {
     if (!setUp_) return;
+    readControls();
     CalculateSpeed();
     GetInput();
     Steer();
@@ -124,14 +160,11 @@ void VehicelController::CalculateSpeed() {
 
 void VehicelController::GetInput() {
     if (isEnd) return;
-    const Input* in = input();
-    const bool up = in && in->key(Key::Up);
-    const bool down = in && in->key(Key::Down);
     RigidBody* rb = r_body.get();
     WheelCollider* br = WheelColl_BR.get();
     WheelCollider* bl = WheelColl_BL.get();
 
-    if (controls.Brake || down) {
+    if (controls.Brake) {
         if (CurrentSpeed >= 4.f) {
             if (Animator* a = playeranim.get()) {
                 a->SetBool("isNotBreak", false);
@@ -142,7 +175,7 @@ void VehicelController::GetInput() {
         if (br) br->brakeTorque = BrakeForce;
         if (bl) bl->brakeTorque = BrakeForce;
         if (rb) rb->setDrag(Drag);
-    } else if (controls.Accelerate || up) {
+    } else if (controls.Accelerate) {
         if (br) br->brakeTorque = 0.f;
         if (bl) bl->brakeTorque = 0.f;
         if (rb) rb->setDrag(0.f);
@@ -173,9 +206,8 @@ void VehicelController::setSteeringModel(float yawDegrees) {
 }
 
 void VehicelController::Steer_By_PaddleControl() {
-    const Input* in = input();
-    const bool left = controls.Left || (in && in->key(Key::Left));
-    const bool right = controls.Right || (in && in->key(Key::Right));
+    const bool left = controls.Left;
+    const bool right = controls.Right;
     float& h = m_horizontalInput;
     if (left) {
         if (h > -1.f) h -= TurnForce / 100.f;
@@ -235,6 +267,78 @@ void VehicelController::ResetAnimtion() {
         a->SetBool("isBreak", false);
         a->SetBool("isNotBreak", true);
     }
+}
+
+}  // namespace bp
+
+namespace bp {
+
+namespace {
+
+int storedInt(World& world, const char* key) {
+    PrefStore* prefs = world.service<PrefStore>();
+    return prefs ? prefs->getInt(key, 0) : 0;
+}
+
+}  // namespace
+
+void VehicelController::OnCollisionEnter(GameObject& other) {
+    if (other.tag != "probe") return;
+    LevelLink* level = LevelLink::get();
+    if (!level) return;
+    // A parked bus cannot fail, and a crash is handled once per level.
+    if (isoneTime || isEnd || level->ignoresCrash()) return;
+    if (Input* in = world().service<Input>()) in->vibrate();
+    if (WheelCollider* br = WheelColl_BR.get()) br->brakeTorque = BrakeForce;
+    if (WheelCollider* bl = WheelColl_BL.get()) bl->brakeTorque = BrakeForce;
+    isoneTime = true;
+    level->BusCrashed();
+    if (GameSound* sm = GameSound::get()) sm->PlaySlot(GameSound::Slot::HitSound);
+    Invoke("AdsCall", 1.2f);
+    PrefStore* prefs = world().service<PrefStore>();
+    if (SaveValues* save = SaveValues::instance(); save && prefs) progress::RecordFailure(*prefs, *save);
+    logAnalyticsEvent(world(), "level_fail" + std::to_string(storedInt(world(), "currentLevel")));
+}
+
+void VehicelController::AdsCall() {
+    if (LevelLink* level = LevelLink::get()) level->AdvanceAfterCrash();
+}
+
+void VehicelController::GotoLvlSelection() {
+    if (LevelLink* level = LevelLink::get()) level->GotoLvlSelection();
+}
+
+void VehicelController::OnTriggerEnter(GameObject& other) {
+    if (!LevelLink::get()) return;
+    const int level = storedInt(world(), "currentLevel");
+    if (other.tag == "finish") LevelFinish();
+    TutorialSteps* tut = TutorialSteps::get();
+    if (other.tag == "SteerTrigger" && tut && level == 2 && storedInt(world(), "SecondAction") != 1) {
+        tut->ShowSteering();
+        if (GameObject* main = tut->mainControl()) main->setActive(false);
+    }
+    if (other.tag == "BreakTrigger" && tut && level == 3 && storedInt(world(), "PressBreak") != 1) {
+        tut->ShowBreak();
+        if (GameObject* main = tut->mainControl()) main->setActive(false);
+    }
+}
+
+void VehicelController::LevelFinish() {
+    // Once per level: a second entry into the bay replays nothing.
+    if (isEnd) return;
+    isEnd = true;
+    if (CarsController* cars = CarsController::instance.get()) {
+        cars->Brake = true;
+        cars->Accelerate = false;
+    }
+    controls.Brake = true;
+    controls.Accelerate = false;
+    if (RigidBody* rb = r_body.get()) rb->setDrag(5000.f);
+    if (WheelCollider* br = WheelColl_BR.get()) br->brakeTorque = 5000.f;
+    if (WheelCollider* bl = WheelColl_BL.get()) bl->brakeTorque = 5000.f;
+    if (GameSound* sm = GameSound::get()) sm->PlaySlot(GameSound::Slot::levelcomp);
+    if (LevelLink* level = LevelLink::get()) level->BusParked();
+    logAnalyticsEvent(world(), "level_complete" + std::to_string(storedInt(world(), "currentLevel")));
 }
 
 }  // namespace bp

@@ -21,7 +21,8 @@ class VehicelController : public Component {
     BP_COMPONENT(VehicelController)
     BP_OPS(VehicelController, BP_OP(VehicelController, EngineSound), BP_OP(VehicelController, ResetAnimtion),
            BP_OP(VehicelController, Steer_By_PaddleControl), BP_OP(VehicelController, Steer_By_SteeringWheel),
-           BP_OP(VehicelController, Steer_By_Tilt))
+           BP_OP(VehicelController, Steer_By_Tilt), BP_OP(VehicelController, AdsCall),
+           BP_OP(VehicelController, GotoLvlSelection))
 
   public:
     static inline Ref<VehicelController> Instance;
@@ -64,7 +65,9 @@ class VehicelController : public Component {
     bool isEnd = false;
     bool isoneTime = false;
 
-    // The driver's controls; the on-screen controls, keys and scripts write here.
+    // The driver's controls as the bus read them at the last physics step. In a level
+    // they come from the controls (CarsController, the steering wheel); without those
+    // (the drive harness, levelcheck) whoever drives writes them here directly.
     ControlState controls;
 
     void Start() override;
@@ -83,11 +86,23 @@ class VehicelController : public Component {
     void UpdateWheelPose(WheelCollider& wheel, GameObject& model);
     void ResetAnimtion();
 
+    // A level ends here: touching a "probe" obstacle fails it, entering the "finish"
+    // volume parks. Both only in a level (a level controller is live); the sandbox and
+    // the drive harness just drive.
+    void OnCollisionEnter(GameObject& other) override;
+    void OnTriggerEnter(GameObject& other) override;
+    void LevelFinish();
+    // 1.2 s after a crash: on to the next level through the next-level routing.
+    void AdsCall();
+    void GotoLvlSelection();
+
     // Set-up has run.
     bool isSetUp() const { return setUp_; }
 
   private:
     const Input* input() const;
+    // Copies the controls' state into `controls` (when a CarsController is live).
+    void readControls();
     void setSteeringModel(float yawDegrees);
     bool setUp_ = false;
 };

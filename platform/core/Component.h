@@ -3,9 +3,12 @@
 // buttons, delayed calls and automation reach by name are listed with BP_OPS.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Handle.h"
@@ -30,6 +33,19 @@ struct OpArg {
     static OpArg ofString(std::string v) { return {true, 0, 0.f, std::move(v)}; }
 };
 
+// Identity of a component class: one address per class, compared instead of a
+// dynamic_cast or a name where the frame checks types.
+using TypeId = const void*;
+
+// The per-frame hooks a class overrides; the frame calls only those (a bare collider
+// or mesh renderer costs the frame nothing).
+enum HookBits : unsigned {
+    kHookFixedUpdate = 1u << 0,
+    kHookUpdate = 1u << 1,
+    kHookLateUpdate = 1u << 2,
+    kHookAll = kHookFixedUpdate | kHookUpdate | kHookLateUpdate,
+};
+
 class Component : public Handled {
   public:
     Component() = default;
@@ -39,6 +55,9 @@ class Component : public Handled {
     ~Component() override;
 
     virtual const char* className() const = 0;
+    // BP_COMPONENT fills these in; a class without it gets every hook called.
+    virtual TypeId typeId() const { return nullptr; }
+    virtual unsigned hookMask() const { return kHookAll; }
     // Copies this component for a template instance; null when the type cannot be copied.
     virtual std::unique_ptr<Component> clone() const = 0;
     // After a template copy: point Refs that aimed into the original tree at the copy.
@@ -90,7 +109,23 @@ class Component : public Handled {
     bool enableCalled_ = false;
     bool started_ = false;
     bool destroyQueued_ = false;
+    int8_t hooks_ = -1;  // hookMask(), asked once
 };
+
+// True when T itself (not only a base) declared its type with BP_COMPONENT.
+template <class T>
+constexpr bool declaresOwnType() {
+    if constexpr (requires { typename T::BpOwnType; })
+        return std::is_same_v<typename T::BpOwnType, T>;
+    else
+        return false;
+}
+
+// Whether Cls overrides a hook: an override names it as Cls's own (or an intermediate
+// base's) member, so the member pointer's type is no longer Component's. Spelled out
+// inside the class, where private overrides are visible.
+#define BP_HOOK_BIT(Cls, Hook, Bit) \
+    (std::is_same_v<decltype(&Cls::Hook), void (bp::Component::*)()> ? 0u : unsigned(Bit))
 
 template <class T>
 struct OpEntry {
@@ -111,6 +146,25 @@ bool dispatchOp(T& self, std::string_view name, const OpArg& arg, const OpEntry<
 
 }  // namespace bp
 
+// The type id and overridden hooks of a component class. A subclass that does not
+// declare itself again reads as its base for type checks (a static_cast to the base is
+// still right) but gets every hook called, since its own overrides are unknown here.
+#define BP_COMPONENT_TYPE(Cls)                                       \
+    using BpOwnType = Cls;                                           \
+    static bp::TypeId staticTypeId() {                               \
+        static const char tag = 0;                                   \
+        return &tag;                                                 \
+    }                                                                \
+    bp::TypeId typeId() const override {                             \
+        return staticTypeId();                                       \
+    }                                                                \
+    unsigned hookMask() const override {                             \
+        if (typeid(*this) != typeid(Cls)) return bp::kHookAll;       \
+        return BP_HOOK_BIT(Cls, FixedUpdate, bp::kHookFixedUpdate) | \
+               BP_HOOK_BIT(Cls, Update, bp::kHookUpdate) |           \
+               BP_HOOK_BIT(Cls, LateUpdate, bp::kHookLateUpdate);    \
+    }
+
 // Declares the class name and copy support of a component.
 #define BP_COMPONENT(Cls)                                   \
   public:                                                   \
@@ -121,6 +175,7 @@ bool dispatchOp(T& self, std::string_view name, const OpArg& arg, const OpEntry<
     std::unique_ptr<bp::Component> clone() const override { \
         return std::make_unique<Cls>(*this);                \
     }                                                       \
+    BP_COMPONENT_TYPE(Cls)                                  \
                                                             \
   private:
 
@@ -134,6 +189,7 @@ bool dispatchOp(T& self, std::string_view name, const OpArg& arg, const OpEntry<
     std::unique_ptr<bp::Component> clone() const override { \
         return nullptr;                                     \
     }                                                       \
+    BP_COMPONENT_TYPE(Cls)                                  \
                                                             \
   private:
 

@@ -66,6 +66,7 @@ size_t GameObject::siblingIndex() const {
 void GameObject::setSiblingIndex(size_t index) {
     if (!parent_) return;
     auto& sib = parent_->children_;
+    world_->structureChanged();
     size_t cur = siblingIndex();
     auto self = std::move(sib[cur]);
     sib.erase(sib.begin() + static_cast<long>(cur));
@@ -101,6 +102,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     }
     parent_ = target;
     target->children_.push_back(std::move(self));
+    world_->structureChanged();
     if (worldPositionStays) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);
@@ -111,6 +113,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(std::move(c));
+    world_->structureChanged();
     if (!world_->building()) world_->syncLifecycle(*this);
 }
 

@@ -64,8 +64,13 @@ class GameObject : public Handled {
     }
     template <class T>
     T* getComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyQueued_) return t;
+        for (auto& c : components_) {
+            if (c->destroyQueued_) continue;
+            // The exact class is the common case and needs no cast through the hierarchy.
+            if constexpr (declaresOwnType<T>())
+                if (c->typeId() == T::staticTypeId()) return static_cast<T*>(c.get());
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     template <class T>

@@ -1,5 +1,8 @@
 #include "core/Transform.h"
 
+#include <atomic>
+#include <cstring>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/GameObject.h"
@@ -11,11 +14,49 @@ const Transform* parentOf(const Transform& t) {
     GameObject* p = t.gameObject().parent();
     return p ? &p->transform() : nullptr;
 }
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Stamps are unique across every transform (and thread), so a cache never mistakes a
+// new parent, or a parent recomputed elsewhere, for the one it was computed from.
+std::atomic<uint64_t> nextStamp{1};
+
 }  // namespace
+
+const Transform::WorldCache& Transform::cached() const {
+    const Transform* p = parentOf(*this);
+    const uint64_t parentStamp = p ? p->cached().stamp : 0;
+    WorldCache& c = cache_;
+    if (c.stamp != 0 && c.parent == p && c.parentStamp == parentStamp &&
+        sameBits(c.localPosition, localPosition) && sameBits(c.localRotation, localRotation) &&
+        sameBits(c.localScale, localScale))
+        return c;
+    c.localPosition = localPosition;
+    c.localRotation = localRotation;
+    c.localScale = localScale;
+    c.parent = p;
+    c.parentStamp = parentStamp;
+    // The same arithmetic, in the same order, as computing it afresh through the chain.
+    const Mat4 local = localMatrix();
+    if (p) {
+        const WorldCache& pc = p->cache_;
+        c.world = pc.world * local;
+        c.rotation = pc.rotation * localRotation;
+        c.lossyScale = pc.lossyScale * localScale;
+    } else {
+        c.world = local;
+        c.rotation = localRotation;
+        c.lossyScale = localScale;
+    }
+    c.stamp = nextStamp.fetch_add(1, std::memory_order_relaxed);
+    return c;
+}
 
 Vec3 Transform::position() const {
     const Transform* p = parentOf(*this);
-    return p ? p->transformPoint(localPosition) : localPosition;
+    return p ? Vec3(cached().world[3]) : localPosition;
 }
 
 void Transform::setPosition(const Vec3& world) {
@@ -24,8 +65,7 @@ void Transform::setPosition(const Vec3& world) {
 }
 
 Quat Transform::rotation() const {
-    const Transform* p = parentOf(*this);
-    return p ? p->rotation() * localRotation : localRotation;
+    return parentOf(*this) ? cached().rotation : localRotation;
 }
 
 void Transform::setRotation(const Quat& world) {
@@ -39,13 +79,11 @@ Mat4 Transform::localMatrix() const {
 }
 
 Mat4 Transform::worldMatrix() const {
-    const Transform* p = parentOf(*this);
-    return p ? p->worldMatrix() * localMatrix() : localMatrix();
+    return cached().world;
 }
 
 Vec3 Transform::lossyScale() const {
-    const Transform* p = parentOf(*this);
-    return p ? p->lossyScale() * localScale : localScale;
+    return parentOf(*this) ? cached().lossyScale : localScale;
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {

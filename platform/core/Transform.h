@@ -1,7 +1,11 @@
 // Position, rotation and scale of a scene object relative to its parent.
-// World values are computed through the parent chain on demand, so a moved parent
-// moves its children with no bookkeeping.
+// World values come through the parent chain and are cached: a transform remembers the
+// local values and the parent's cache stamp it last computed from and recomputes only
+// when one of them changed, so a moved parent still moves its children with no
+// bookkeeping by the callers (the local fields stay plain fields).
 #pragma once
+
+#include <cstdint>
 
 #include "core/Math.h"
 
@@ -53,7 +57,21 @@ class Transform {
 
   private:
     friend class GameObject;
+    struct WorldCache {
+        Vec3 localPosition{0.f};
+        Quat localRotation{1.f, 0.f, 0.f, 0.f};
+        Vec3 localScale{1.f};
+        const Transform* parent = nullptr;
+        uint64_t parentStamp = 0;
+        uint64_t stamp = 0;  // 0: never computed; otherwise unique to this computation
+        Mat4 world{1.f};
+        Quat rotation{1.f, 0.f, 0.f, 0.f};
+        Vec3 lossyScale{1.f};
+    };
+    const WorldCache& cached() const;
+
     GameObject* owner_;
+    mutable WorldCache cache_;
 };
 
 }  // namespace bp

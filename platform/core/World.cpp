@@ -24,6 +24,7 @@ World::World() {
 
 World::~World() {
     tearingDown_ = true;
+    live_.reset();
     for (auto* root : {sceneRoot_.get(), persistentRoot_.get()}) {
         disableTree(*root);
         destroyHooks(*root);
@@ -42,6 +43,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
     GameObject* p = parent ? parent : sceneRoot_.get();
     auto obj = std::make_unique<GameObject>(*this, std::move(name));
     obj->parent_ = p;
+    structureChanged();
     GameObject& ref = *obj;
     p->children_.push_back(std::move(obj));
     return ref;
@@ -86,6 +88,7 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
     GameObject* p = parent ? parent : sceneRoot_.get();
     CloneMap map;
     auto copy = cloneTree(original, p, map);
+    structureChanged();
     GameObject& ref = *copy;
     p->children_.push_back(std::move(copy));
     std::vector<Component*> comps;
@@ -98,12 +101,14 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
 void World::destroy(GameObject& object) {
     if (object.destroyQueued_ || object.container_) return;
     object.destroyQueued_ = true;
+    structureChanged();
     pendingDestroy_.push_back(Ref<GameObject>(&object));
 }
 
 void World::destroy(Component& component) {
     if (component.destroyQueued_) return;
     component.destroyQueued_ = true;
+    structureChanged();
     pendingComponentDestroy_.push_back(Ref<Component>(&component));
 }
 
@@ -114,6 +119,7 @@ void World::dontDestroyOnLoad(GameObject& object) {
 // ---------------------------------------------------------------- lifecycle
 
 void World::syncLifecycle(GameObject& object) {
+    structureChanged();
     if (buildDepth_ > 0 || tearingDown_) return;
     std::vector<Component*> comps;
     comps.reserve(object.components_.size());
@@ -159,26 +165,62 @@ void World::runStarts() {
             Component* c = r.get();
             if (!c || c->started_ || !c->isActiveAndEnabled() || c->owner_->destroyQueued_) continue;
             c->started_ = true;
+            structureChanged();
             c->Start();
         }
     }
 }
 
+std::shared_ptr<const LiveIndex> World::liveIndex() const {
+    if (live_ && live_->version == structureVersion_) return live_;
+    auto index = std::make_shared<LiveIndex>();
+    index->version = structureVersion_;
+    index->types = trackedTypes_;
+    index->ofType.resize(trackedTypes_.size());
+    if (live_) {
+        index->fixedUpdate.reserve(live_->fixedUpdate.size());
+        index->update.reserve(live_->update.size());
+        index->lateUpdate.reserve(live_->lateUpdate.size());
+    }
+    std::vector<const GameObject*> stack;
+    for (const GameObject* root : {persistentRoot_.get(), sceneRoot_.get()}) {
+        stack.push_back(root);
+        while (!stack.empty()) {
+            const GameObject& o = *stack.back();
+            stack.pop_back();
+            if (!o.active_ || o.destroyQueued_) continue;
+            for (auto& cp : o.components_) {
+                Component* c = cp.get();
+                if (!c->enabled_ || c->destroyQueued_) continue;
+                if (!index->types.empty()) {
+                    const TypeId t = c->typeId();
+                    for (size_t i = 0; i < index->types.size(); ++i)
+                        if (index->types[i] == t) index->ofType[i].push_back(c);
+                }
+                if (!c->started_) continue;
+                if (c->hooks_ < 0) c->hooks_ = int8_t(c->hookMask());
+                if (c->hooks_ & kHookFixedUpdate) index->fixedUpdate.push_back(c);
+                if (c->hooks_ & kHookUpdate) index->update.push_back(c);
+                if (c->hooks_ & kHookLateUpdate) index->lateUpdate.push_back(c);
+            }
+            // Depth-first in child order: push the children last to first.
+            for (auto it = o.children_.rbegin(); it != o.children_.rend(); ++it) stack.push_back(it->get());
+        }
+    }
+    live_ = std::move(index);
+    return live_;
+}
+
 template <class Fn>
-void World::forEachLiveComponent(Fn&& fn) {
-    std::vector<Component*> snapshot;
-    snapshot.reserve(256);
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
-        if (!o.active_ || o.destroyQueued_) return;
-        for (auto& c : o.components_)
-            if (c->enabled_ && c->started_ && !c->destroyQueued_) snapshot.push_back(c.get());
-        for (auto& ch : o.children_) walk(*ch);
-    };
-    walk(*persistentRoot_);
-    walk(*sceneRoot_);
-    for (Component* c : snapshot) {
-        // Earlier calls in this pass may have switched it off.
-        if (c->isActiveAndEnabled() && !c->owner_->destroyQueued_) fn(*c);
+void World::runHook(std::vector<Component*> LiveIndex::*list, Fn&& fn) {
+    // The index is this pass's snapshot: what is added meanwhile first runs next pass.
+    const std::shared_ptr<const LiveIndex> index = liveIndex();
+    for (Component* c : (*index).*list) {
+        // Untouched hierarchy: everything listed is still live. Otherwise earlier calls
+        // in this pass may have switched it off.
+        if (structureVersion_ != index->version && (!c->isActiveAndEnabled() || c->owner_->destroyQueued_))
+            continue;
+        fn(*c);
     }
 }
 
@@ -208,7 +250,7 @@ void World::frame(float deltaSeconds) {
         t.inFixedStep = true;
         t.deltaTime = t.fixedDeltaTime;
         runStarts();
-        forEachLiveComponent([](Component& c) { c.FixedUpdate(); });
+        runHook(&LiveIndex::fixedUpdate, [](Component& c) { c.FixedUpdate(); });
         for (auto* s : systems_) s->fixedStep(*this, t.fixedDeltaTime);
         t.fixedTime += t.fixedDeltaTime;
         t.accumulator -= t.fixedDeltaTime;
@@ -219,11 +261,11 @@ void World::frame(float deltaSeconds) {
 
     for (auto* s : systems_) s->beforeUpdate(*this);
     runStarts();
-    forEachLiveComponent([](Component& c) { c.Update(); });
+    runHook(&LiveIndex::update, [](Component& c) { c.Update(); });
     runDelayedCalls();
     runRoutines();
     runStarts();
-    forEachLiveComponent([](Component& c) { c.LateUpdate(); });
+    runHook(&LiveIndex::lateUpdate, [](Component& c) { c.LateUpdate(); });
     for (auto* s : systems_) s->afterLateUpdate(*this);
     for (auto* s : systems_) s->render(*this);
 
@@ -254,6 +296,7 @@ void World::flushEndOfFrame() {
         sib.erase(it);
         o->parent_ = persistentRoot_.get();
         persistentRoot_->children_.push_back(std::move(self));
+        structureChanged();
     }
     pendingKeep_.clear();
 
@@ -305,6 +348,7 @@ void World::destroyHooks(GameObject& object) {
 
 void World::destroyNow(GameObject& object) {
     object.destroyQueued_ = true;
+    structureChanged();
     disableTree(object);
     destroyHooks(object);
     GameObject* p = object.parent_;
@@ -315,6 +359,7 @@ void World::destroyNow(GameObject& object) {
 }
 
 void World::destroyComponentNow(Component& c) {
+    structureChanged();
     if (c.enableCalled_) {
         c.enableCalled_ = false;
         c.OnDisable();
@@ -369,6 +414,7 @@ void World::switchScene(const std::string& name) {
         disableTree(*o);
     }
     for (GameObject* o : old) destroyHooks(*o);
+    structureChanged();
     sceneRoot_->children_.clear();
     std::erase_if(pendingStart_, [](const Ref<Component>& r) { return !r.alive(); });
     std::erase_if(delayed_, [](const DelayedCall& d) { return !d.target.alive(); });

@@ -52,6 +52,44 @@ class CloneMap {
     std::unordered_map<uint64_t, HandleId> map_;
 };
 
+// What the frame calls and what systems look up, gathered in one walk over the
+// hierarchy and kept until the hierarchy changes (an object or component added,
+// switched, moved, started or destroyed). Lists are in hierarchy order.
+struct LiveIndex {
+    uint64_t version = 0;
+    // Started, enabled components on active objects whose class overrides the hook.
+    std::vector<Component*> fixedUpdate, update, lateUpdate;
+    // Enabled components of the tracked exact types, on active objects not being destroyed.
+    std::vector<TypeId> types;
+    std::vector<std::vector<Component*>> ofType;
+};
+
+// The live components of one exact type; keeps the index it reads alive, so it stays
+// valid for the frame even when the hierarchy changes meanwhile.
+template <class T>
+class LiveList {
+  public:
+    LiveList(std::shared_ptr<const LiveIndex> index, const std::vector<Component*>* list)
+        : index_(std::move(index)), list_(list) {}
+    struct iterator {
+        std::vector<Component*>::const_iterator it;
+        T* operator*() const { return static_cast<T*>(*it); }
+        iterator& operator++() {
+            ++it;
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return it != o.it; }
+    };
+    iterator begin() const { return {list_->begin()}; }
+    iterator end() const { return {list_->end()}; }
+    size_t size() const { return list_->size(); }
+    bool empty() const { return list_->empty(); }
+
+  private:
+    std::shared_ptr<const LiveIndex> index_;
+    const std::vector<Component*>* list_;
+};
+
 struct AsyncLoad {
     std::string scene;
     bool isDone = false;
@@ -148,6 +186,18 @@ class World {
         return found;
     }
 
+    // Enabled components of exactly type T on active objects (not being destroyed), in
+    // hierarchy order, without a walk while the hierarchy stays as it was. The first
+    // call for a type starts tracking it.
+    template <class T>
+    LiveList<T> liveComponents() const {
+        static_assert(declaresOwnType<T>(), "live lists need the exact type from BP_COMPONENT");
+        return liveOfType<T>(T::staticTypeId());
+    }
+    // Bumped by every change the live index depends on.
+    uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
+
     // ---- delayed calls and routines (used through Component)
     void invoke(Component& target, std::string_view op, float delay);
     void cancelInvoke(const Component& target, std::string_view op);  // empty op: all
@@ -179,8 +229,19 @@ class World {
 
     void syncAll();
     void runStarts();
+    std::shared_ptr<const LiveIndex> liveIndex() const;
+    template <class T>
+    LiveList<T> liveOfType(TypeId type) const {
+        auto index = liveIndex();
+        for (size_t i = 0; i < index->types.size(); ++i)
+            if (index->types[i] == type) return LiveList<T>(index, &index->ofType[i]);
+        trackedTypes_.push_back(type);
+        ++structureVersion_;
+        index = liveIndex();
+        return LiveList<T>(index, &index->ofType.back());
+    }
     template <class Fn>
-    void forEachLiveComponent(Fn&& fn);
+    void runHook(std::vector<Component*> LiveIndex::*list, Fn&& fn);
     void runDelayedCalls();
     void runRoutines();
     void scheduleRoutine(Ref<Component> owner, Routine::Handle h);
@@ -209,6 +270,9 @@ class World {
     Time time_;
     int buildDepth_ = 0;
     bool tearingDown_ = false;
+    mutable uint64_t structureVersion_ = 1;
+    mutable std::vector<TypeId> trackedTypes_;
+    mutable std::shared_ptr<const LiveIndex> live_;
 };
 
 }  // namespace bp

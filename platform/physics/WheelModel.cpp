@@ -26,6 +26,81 @@ struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
     const btCollisionObject* self_;
 };
 
+// The ray against a box, in closed form: the level's ground is one large slab, and
+// Bullet's general convex ray test (an iterative cast with support points) is most of
+// what a wheel ray costs. Same contract as Bullet's: the nearest entry into the box
+// along the ray, no hit when the ray starts inside.
+bool rayBox(const btVector3& from, const btVector3& to, const btCollisionObject& co, const btBoxShape& box,
+            btScalar& fraction, btVector3& normal) {
+    const btTransform& T = co.getWorldTransform();
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const btVector3 a = T.invXform(from), b = T.invXform(to);
+    const btVector3 d = b - a;
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (btFabs(d[i]) < btScalar(1e-12)) {
+            if (a[i] < -half[i] || a[i] > half[i]) return false;
+            continue;
+        }
+        const btScalar inv = 1 / d[i];
+        btScalar t0 = (-half[i] - a[i]) * inv, t1 = (half[i] - a[i]) * inv;
+        btScalar s = -1;  // the face the ray enters through, for t0
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            s = 1;
+        }
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+            side = s;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (axis < 0) return false;  // starts inside
+    btVector3 local(0, 0, 0);
+    local[axis] = side;
+    normal = T.getBasis() * local;
+    fraction = enter;
+    return true;
+}
+
+// Bullet's ray test (its broadphase walk and filter), with boxes answered in closed form.
+struct WheelRayWalk : btBroadphaseRayCallback {
+    WheelRayWalk(const btVector3& f, const btVector3& t, GroundRay& r) : from(f), to(t), result(r) {
+        btVector3 dir = (to - from).normalized();
+        m_rayDirectionInverse.setValue(dir[0] == 0 ? BT_LARGE_FLOAT : 1 / dir[0],
+                                       dir[1] == 0 ? BT_LARGE_FLOAT : 1 / dir[1],
+                                       dir[2] == 0 ? BT_LARGE_FLOAT : 1 / dir[2]);
+        for (int i = 0; i < 3; ++i) m_signs[i] = m_rayDirectionInverse[i] < 0;
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0) return false;
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(co->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = co->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            btScalar f;
+            btVector3 n;
+            if (rayBox(from, to, *co, *static_cast<const btBoxShape*>(shape), f, n) &&
+                f < result.m_closestHitFraction) {
+                btCollisionWorld::LocalRayResult hit(co, nullptr, n, f);
+                result.addSingleResult(hit, true);
+            }
+            return true;
+        }
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to), co, shape,
+                                        co->getWorldTransform(), result);
+        return true;
+    }
+    btVector3 from, to;
+    GroundRay& result;
+};
+
 struct Contact {
     btVector3 r;  // from the centre of mass to the tyre's force point
     btVector3 fwd, side;
@@ -69,7 +144,8 @@ void WheelSolver::step(btCollisionWorld& world, Entry& e, const btVector3& gravi
         const btVector3 hard = T * slot.hardPoint;
         const btVector3 to = hard - up * reach;
         GroundRay ray(hard, to, &rb);
-        world.rayTest(hard, to, ray);
+        WheelRayWalk walk(hard, to, ray);
+        world.getBroadphase()->rayTest(hard, to, walk);
         if (!ray.hasHit()) {
             w.grounded_ = false;
             w.load_ = 0;

@@ -22,7 +22,8 @@ struct AtmosphereSettings {
     float exposure = 1.f;            // multiplies lit colour before display
     // The light colour the picture is balanced for (sRGB): lit colours are divided by it
     // before display, as a camera's white balance would, so paint keeps its hue under a
-    // warm sunset or a cold night. White leaves colours as they are.
+    // warm sunset or a cold night; emissive light keeps its own colour. White leaves
+    // colours as they are.
     Color whiteBalance = Color(1.f);
     float stars = 0.f;  // [0, 1] night sky sparkle
     // [0, 1] how far the lights are on (dusk about 0.7, night 1): head and tail lamps,

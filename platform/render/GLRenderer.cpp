@@ -131,8 +131,9 @@ void main() {
         float specular = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uShininess) * uSpecular * sh : 0.0;
         col = albedo * (amb + uSunColor * lit) + uSunColor * specular;
     }
-    col += uEmissive * vColor.rgb;
-    col *= uExposure * uBalance;
+    // The balance is for reflected light; lamps and lit windows keep their own warmth.
+    col = col * uBalance + uEmissive * vColor.rgb;
+    col *= uExposure;
     // A soft shoulder on the brightest channel, the others scaled with it: bright paint
     // keeps its hue and saturation instead of clipping to white or drifting to yellow.
     float peak = max(max(col.r, col.g), col.b);

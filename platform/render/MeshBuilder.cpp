@@ -110,12 +110,25 @@ void MeshBuilder::emitFace(const std::vector<Vec3>& local, Vec3 wantLocal) {
     float l = glm::length(n);
     if (l < 1e-12f) return;
     n /= l;
-    if (glm::dot(n, tn(wantLocal)) < 0) {
+    bool reversed = glm::dot(n, tn(wantLocal)) < 0;
+    if (reversed) {
         std::reverse(pts.begin(), pts.end());
         n = -n;
     }
     uint32_t first = uint32_t(mesh_.vertices.size());
     for (const Vec3& p : pts) vertex(p, n);
+    if (boxUvScale_ > 0) {
+        // The face's dominant local axis picks the plane: sides map (across, up), so
+        // vertical stripes in the texture stand upright on every side.
+        Vec3 a = glm::abs(wantLocal);
+        for (size_t i = 0; i < local.size(); ++i) {
+            const Vec3& p = local[reversed ? local.size() - 1 - i : i];
+            Vec2 uv = a.y >= a.x && a.y >= a.z ? Vec2(p.x, p.z)
+                      : a.x >= a.z             ? Vec2(p.z, p.y)
+                                               : Vec2(p.x, p.y);
+            mesh_.vertices[first + i].uv = uv * boxUvScale_;
+        }
+    }
     for (uint32_t i = 1; i + 1 < pts.size(); ++i)
         mesh_.indices.insert(mesh_.indices.end(), {first, first + i, first + i + 1});
 }

@@ -62,6 +62,14 @@ class MeshBuilder {
         return *this;
     }
 
+    // Texture coordinates for the next flat faces, projected along each face's own axis in
+    // the builder's local space (sides: across and up, tops: x and z), one repeat per
+    // `metresPerRepeat`; 0 stops. For corrugation, planks, bricks on boxes.
+    MeshBuilder& boxUv(float metresPerRepeat) {
+        boxUvScale_ = metresPerRepeat > 0 ? 1.f / metresPerRepeat : 0.f;
+        return *this;
+    }
+
     size_t vertexCount() const { return mesh_.vertices.size(); }
     Mesh toMesh(std::string name) const;
     MeshPtr build(std::string name) const;
@@ -78,6 +86,7 @@ class MeshBuilder {
     Color color_{1.f};
     uint32_t packed_ = 0xFFFFFFFFu;
     float uvScale_ = 0.f;
+    float boxUvScale_ = 0.f;
 };
 
 // Triangulates a simple polygon (ear clipping); returns index triples into `poly`.

@@ -14,8 +14,14 @@ class NullRenderer final : public RenderSystem {
     Vec2 drawableSize() const override { return size_; }
 
   protected:
-    void renderScene(World& world) override {
-        scene_.gather(world);
+    // Headless frames gather nothing: the counters are worked out from the world as it
+    // stands when someone reads them (tests, dumps, benchmarks), the same way the GL
+    // renderer culls.
+    void renderScene(World&) override { counted_ = false; }
+    void countScene() const override {
+        if (counted_ || !installedWorld()) return;
+        counted_ = true;
+        scene_.gather(*installedWorld());
         stats_.particles = scene_.particleCount;
         for (Camera* cam : scene_.cameras) {
             ++stats_.cameras;
@@ -37,7 +43,8 @@ class NullRenderer final : public RenderSystem {
 
   private:
     Vec2 size_;
-    RenderScene scene_;
+    mutable bool counted_ = true;
+    mutable RenderScene scene_;
 };
 
 }  // namespace

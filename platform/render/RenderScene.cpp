@@ -68,35 +68,34 @@ void RenderScene::gather(const World& world) {
     air = AtmosphereSettings{};
     hasAtmosphere = false;
     particleCount = 0;
-    world.forEachObject([&](GameObject& o) {
-        for (const auto& c : o.components()) {
-            Component* comp = c.get();
-            if (!comp->enabled()) continue;
-            if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
-                if (!mr->mesh || mr->mesh->indices.empty()) continue;
-                RenderItem it;
-                it.renderer = mr;
-                it.mesh = mr->mesh.get();
-                it.model = o.transform().worldMatrix() * mr->localOffset;
-                it.center = Vec3(it.model * Vec4(mr->mesh->boundsCenter(), 1.f));
-                Vec3 s(glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])),
-                       glm::length(Vec3(it.model[2])));
-                it.radius = mr->mesh->boundsRadius() * std::max({s.x, s.y, s.z});
-                items.push_back(it);
-            } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
-                cameras.push_back(cam);
-            } else if (auto* ce = dynamic_cast<ConfettiEmitter*>(comp)) {
-                if (!ce->particles().empty()) {
-                    confetti.push_back(ce);
-                    particleCount += int(ce->particles().size());
-                }
-            } else if (auto* l = dynamic_cast<DirectionalLight*>(comp)) {
-                if (!sun) sun = l;
-            } else if (auto* a = dynamic_cast<Atmosphere*>(comp)) {
-                if (!hasAtmosphere) air = a->settings, hasAtmosphere = true;
-            }
-        }
-    });
+    // The world keeps these lists while the hierarchy stays unchanged: no walk, no casts.
+    for (MeshRenderer* mr : world.liveComponents<MeshRenderer>()) {
+        if (!mr->mesh || mr->mesh->indices.empty()) continue;
+        RenderItem it;
+        it.renderer = mr;
+        it.mesh = mr->mesh.get();
+        it.model = mr->transform().worldMatrix() * mr->localOffset;
+        it.center = Vec3(it.model * Vec4(mr->mesh->boundsCenter(), 1.f));
+        Vec3 s(glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])),
+               glm::length(Vec3(it.model[2])));
+        it.radius = mr->mesh->boundsRadius() * std::max({s.x, s.y, s.z});
+        items.push_back(it);
+    }
+    for (Camera* cam : world.liveComponents<Camera>()) cameras.push_back(cam);
+    for (ConfettiEmitter* ce : world.liveComponents<ConfettiEmitter>()) {
+        if (ce->particles().empty()) continue;
+        confetti.push_back(ce);
+        particleCount += int(ce->particles().size());
+    }
+    for (DirectionalLight* l : world.liveComponents<DirectionalLight>()) {
+        sun = l;
+        break;
+    }
+    for (Atmosphere* a : world.liveComponents<Atmosphere>()) {
+        air = a->settings;
+        hasAtmosphere = true;
+        break;
+    }
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
 }

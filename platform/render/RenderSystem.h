@@ -91,7 +91,10 @@ class RenderSystem : public EngineSystem {
     // The picture of the last screenshot, rows top first.
     const Bitmap& lastCapture() const { return lastCapture_; }
 
-    const RenderStats& stats() const { return stats_; }
+    const RenderStats& stats() const {
+        countScene();
+        return stats_;
+    }
 
     void render(World& world) final;
     void endFrame(World& world) final;
@@ -104,8 +107,11 @@ class RenderSystem : public EngineSystem {
     virtual void present(Draw2D& list, Bitmap* capture) = 0;
     virtual void qualityChanged() {}
     virtual void textureLimitChanged() {}
+    // A renderer that draws nothing fills its 3D counters only when they are read.
+    virtual void countScene() const {}
+    World* installedWorld() const { return world_; }
 
-    RenderStats stats_;
+    mutable RenderStats stats_;
 
   private:
     struct PainterEntry {

@@ -23,13 +23,20 @@ struct CanvasRoot {
     GameObject* object;
 };
 
-void collectCanvases(GameObject& o, std::vector<CanvasRoot>& out) {
-    if (!o.activeSelf()) return;
-    if (Canvas* c = o.getComponent<Canvas>(); c && c->enabled()) {
-        out.push_back({c, &o});
-        return;
+// The outermost enabled canvases on active objects, in hierarchy order; a canvas below
+// another is laid out as part of it. The world keeps the canvas list between changes.
+void collectCanvases(const World& world, std::vector<CanvasRoot>& out) {
+    for (Canvas* c : world.liveComponents<Canvas>()) {
+        GameObject& o = c->gameObject();
+        bool nested = false;
+        for (GameObject* p = o.parent(); p && !nested; p = p->parent())
+            for (const CanvasRoot& r : out)
+                if (r.object == p) {
+                    nested = true;
+                    break;
+                }
+        if (!nested && (out.empty() || out.back().object != &o)) out.push_back({c, &o});
     }
-    for (auto& ch : o.children()) collectCanvases(*ch, out);
 }
 
 Quad quadOf(const Affine2& f, Vec2 mn, Vec2 mx) {
@@ -101,7 +108,7 @@ void UiLayout::build(const World& world, Vec2 screen, UiFrame& out) {
     out.clear();
     out.screen = screen;
     std::vector<CanvasRoot> roots;
-    for (GameObject* r : world.roots()) collectCanvases(*r, roots);
+    collectCanvases(world, roots);
     std::stable_sort(roots.begin(), roots.end(), [](const CanvasRoot& a, const CanvasRoot& b) {
         return a.canvas->sortOrder < b.canvas->sortOrder;
     });

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include "game/levels/Footprint.h"
 #include "game/levels/LevelFile.h"
-#include "tools/levelgen/Footprint.h"
 #include "tools/levelgen/KinematicDrive.h"
 #include "tools/levelgen/PathBuilder.h"
 

@@ -213,7 +213,7 @@ TEST(BusArt, DressesTheNamedPartsWhereverTheyAre) {
     w->createObject("Wheel_BR", &bus);
     w->createObject("Steering", &bus);
     EXPECT_EQ(art::dressBus(bus, model), 6);
-    EXPECT_EQ(body.getComponents<MeshRenderer>().size(), 3u);
+    EXPECT_EQ(body.getComponents<MeshRenderer>().size(), 4u);  // paint, glass, lamps, their beams
     EXPECT_EQ(axle.findChild("Wheel_FL")->getComponent<MeshRenderer>()->mesh, model.wheel);
     // The paint lands in bus space despite the body child's offset.
     MeshRenderer* paint = body.getComponent<MeshRenderer>();
@@ -222,7 +222,7 @@ TEST(BusArt, DressesTheNamedPartsWhereverTheyAre) {
 
     GameObject& bare = w->createObject("Bare");  // no parts: the paint goes on the root
     EXPECT_EQ(art::dressBus(bare, model), 0);
-    EXPECT_EQ(bare.getComponents<MeshRenderer>().size(), 3u);
+    EXPECT_EQ(bare.getComponents<MeshRenderer>().size(), 4u);
 }
 
 TEST(GlowPulse, SwingsBetweenItsLimitsOnGlowingMeshesOnly) {

@@ -1,4 +1,4 @@
-// busparking --level N opens the drivable level scene; a bad number is refused.
+// busparking --level N opens "GamePlay" on level N; a bad number is refused.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -24,10 +24,11 @@ GameRun run(const std::string& args) {
     return r;
 }
 
-TEST(LevelOption, OpensTheLevelScene) {
+TEST(LevelOption, OpensGamePlayOnThatLevel) {
     GameRun r = run("--headless --level 37 --frames 5 --dump-state");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("\"scene\":\"Level\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"scene\":\"GamePlay\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"CurrentLevel\":37"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Level_037"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("error: "), std::string::npos) << r.out;
 }

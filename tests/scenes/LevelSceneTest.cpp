@@ -1,6 +1,7 @@
-// The level scene on the null renderer: every level file becomes a drivable scene with
-// every piece drawn, the bay on its painted lines, the bus on its start marker; the
-// controls drive it, the bay sets off the confetti, and a bad file is reported.
+// Every level in the "GamePlay" scene on the null renderer: each level file becomes a
+// drivable level with every piece drawn, the bay on its painted lines, the bus on its
+// start marker; the controls drive it, the bay sets off the confetti, a bad file is
+// reported and the player goes back to the menu.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "LevelSceneFixture.h"
+#include "GamePlayFixture.h"
 #include "camera/FollowCamera.h"
 #include "game/levels/BarrierArm.h"
 #include "game/levels/LevelBuilder.h"
@@ -21,7 +22,6 @@
 #include "render/ConfettiEmitter.h"
 #include "render/MeshRenderer.h"
 #include "scenes/GameScenes.h"
-#include "scenes/SandboxControls.h"
 
 namespace bp::test {
 namespace {
@@ -53,14 +53,15 @@ class EveryLevel : public ::testing::TestWithParam<int> {};
 TEST_P(EveryLevel, BuildsWithArtAndTheBusOnItsStart) {
     const int n = GetParam();
     const levels::LevelData data = readLevel(n);
-    LevelSceneWorld fx;
-    ASSERT_NE(fx.build(n), nullptr);
-    fx.w.frames(30);
-    EXPECT_THAT(LevelSceneWorld::problems(), IsEmpty());
+    GamePlayWorld fx;
+    LevelManager* lm = fx.play(n, 30);
+    ASSERT_TRUE(lm && lm->levelLoaded());
+    GameObject* level = lm->currentobj.get();
+    EXPECT_THAT(GamePlayWorld::problems(), IsEmpty());
 
     // Every piece has something to draw.
     std::vector<levels::LevelProp*> props;
-    fx.level->getComponentsInChildren(props, true);
+    level->getComponentsInChildren(props, true);
     ASSERT_GE(props.size(), data.obstacles.size() + data.decorations.size() + 1);
     for (levels::LevelProp* p : props) {
         auto renderers = p->gameObject().getComponents<MeshRenderer>();
@@ -70,7 +71,7 @@ TEST_P(EveryLevel, BuildsWithArtAndTheBusOnItsStart) {
     }
 
     // The glowing bay under the finish, painted between the bay lines, holding the volume.
-    GameObject* finish = fx.level->child(LevelBuilder::Finish);
+    GameObject* finish = level->child(LevelBuilder::Finish);
     ASSERT_NE(finish, nullptr);
     GameObject* bay = finish->findChild("Bay");
     ASSERT_NE(bay, nullptr);
@@ -102,68 +103,65 @@ TEST_P(EveryLevel, BuildsWithArtAndTheBusOnItsStart) {
     auto* vc = bus->getComponent<VehicelController>();
     ASSERT_NE(vc, nullptr);
     EXPECT_EQ(vc->controls.Direction, data.isreveseCheck ? -1 : 1);
+    EXPECT_EQ(fx.cars()->Direction, data.isreveseCheck ? -1 : 1);
     EXPECT_NE(bus->getComponentInChildren<MeshRenderer>(), nullptr);  // dressed
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(0, levels::kLevelCount));
 
-// Level 1 starts nose to a wall: the accelerator, pressed on screen, backs the bus away.
+// Level 1 starts nose to a wall in reverse: the reverse form of the direction button
+// shows, the accelerator pressed on screen backs the bus away, and one press of the
+// direction button switches to forward with the forward form shown.
 TEST(LevelScene, ReverseStartBacksAwayOnTheAcceleratorButton) {
-    LevelSceneWorld fx;
-    ASSERT_NE(fx.build(1), nullptr);
-    fx.w.frames(20);
+    GamePlayWorld fx;
+    ASSERT_TRUE(fx.play(1, 20));
     GameObject* bus = fx.w->findWithTag("Player");
     ASSERT_NE(bus, nullptr);
+    CarsController* cars = fx.cars();
+    EXPECT_EQ(cars->Direction, -1);
+    EXPECT_FALSE(cars->Forward_button->activeSelf());
+    EXPECT_TRUE(cars->Backward_button->activeSelf());
     const Vec3 p0 = bus->transform().position();
     const Vec3 facing = bus->transform().rotation() * Vec3(0, 0, 1);
-    const UiWidgetInfo* accel = nullptr;
-    auto widgets = fx.ui.widgets();
-    for (const auto& wi : widgets)
-        if (wi.path.ends_with("Accelerator")) accel = &wi;
-    ASSERT_NE(accel, nullptr);
+    auto accel = fx.ui.findButton("CarsController.ToogleAccelerate", 1);
+    ASSERT_TRUE(accel);
     fx.script.touchDown(0, accel->center);
     fx.w.frames(120);
     EXPECT_LT(glm::dot(bus->transform().position() - p0, facing), -1.f);
     fx.script.touchUp(0, accel->center);
+    fx.w.frames(2);
+    cars->ChangeDirection();
+    EXPECT_EQ(cars->Direction, 1);
+    EXPECT_TRUE(cars->Forward_button->activeSelf());
+    EXPECT_FALSE(cars->Backward_button->activeSelf());
 }
 
-// Level 3's barrier stays down while the bus drives into the brake prompt, and lifts
-// when the driver brakes there, so the road to the bay opens.
-TEST(LevelScene, BrakingInThePromptLiftsTheBarrier) {
-    LevelSceneWorld fx;
-    ASSERT_NE(fx.build(3), nullptr);
-    GameObject* bus = fx.w->findWithTag("Player");
-    auto* controls = fx.w->findObjectOfType<SandboxControls>();
-    auto* arm = fx.level->child(LevelBuilder::BarrierChild)->child(0)->getComponent<levels::BarrierArm>();
-    GameObject* prompt = fx.level->child(LevelBuilder::Triggers)->findChild("BreakTrigger");
-    ASSERT_TRUE(bus && controls && arm && prompt);
-    fx.w.frames(10);
-    controls->Brake(1);  // braking before the prompt opens nothing
-    fx.w.frames(30);
-    controls->Brake(0);
-    EXPECT_FALSE(arm->isOpen());
-    const float promptZ = prompt->transform().position().z;
-    controls->Accelerate(1);
-    for (int i = 0; i < 900 && bus->transform().position().z + 5.f < promptZ; ++i) fx.w.frames(1);
-    controls->Accelerate(0);
-    ASSERT_GT(bus->transform().position().z + 5.f, promptZ);  // the nose is in the prompt
-    fx.w.frames(30);
-    EXPECT_FALSE(arm->isOpen());
-    controls->Brake(1);
-    fx.w.step(2.f);
-    EXPECT_TRUE(arm->isOpen());
+// Level 3 always starts with the layout after the brake lesson: the barrier (child 1)
+// is off and child 2 on, so the road to the bay is open.
+TEST(LevelScene, LevelThreeStartsWithTheAfterBrakeLayout) {
+    GamePlayWorld fx;
+    LevelManager* lm = fx.play(3);
+    ASSERT_TRUE(lm && lm->levelLoaded());
+    EXPECT_FALSE(lm->currentobj->child(LevelBuilder::BarrierChild)->activeSelf());
+    EXPECT_TRUE(lm->currentobj->child(LevelBuilder::AfterBrake)->activeSelf());
 }
 
 // The bus reaching the bay sets off the confetti there, and not before.
 TEST(LevelScene, ReachingTheBaySetsOffTheConfetti) {
-    LevelSceneWorld fx;
-    ASSERT_NE(fx.build(0), nullptr);
-    fx.w.frames(20);
-    auto* confetti = fx.w->findObjectOfType<ConfettiEmitter>();
+    GamePlayWorld fx;
+    LevelManager* lm = fx.play(0, 20);
+    ASSERT_TRUE(lm);
+    ConfettiEmitter* confetti = nullptr;
+    for (ConfettiEmitter* c : [&] {
+             std::vector<ConfettiEmitter*> v;
+             lm->currentobj->getComponentsInChildren(v, true);
+             return v;
+         }())
+        confetti = c;
     ASSERT_NE(confetti, nullptr);
     EXPECT_TRUE(confetti->particles().empty());
     GameObject* bus = fx.w->findWithTag("Player");
-    GameObject* bay = fx.level->child(LevelBuilder::Finish)->findChild("Bay");
+    GameObject* bay = lm->currentobj->child(LevelBuilder::Finish)->findChild("Bay");
     ASSERT_TRUE(bus && bay);
     bus->transform().localPosition = bay->transform().position() + Vec3(0.f, 0.05f, 0.f);
     fx.w.frames(5);
@@ -183,8 +181,8 @@ struct TempDir {
 };
 
 // A file that cannot be read builds no level: the log names the file and what is wrong,
-// and the scene still has a sky and a camera to show.
-TEST(LevelScene, UnreadableLevelIsReportedAndBuildsNothing) {
+// the player sees a short message with no controls, and 2.5 s later is back in the menu.
+TEST(LevelScene, UnreadableLevelIsReportedAndReturnsToTheMenu) {
     TempDir dir;
     dir.write("level_007.json", "{\"format\": 1, \"level\": 7");
     struct Case {
@@ -196,20 +194,25 @@ TEST(LevelScene, UnreadableLevelIsReportedAndBuildsNothing) {
         {(dir.path / "nowhere").string(), 3, "level_003.json: cannot open the file"},
     };
     for (const Case& c : cases) {
-        LevelSceneWorld fx;
-        EXPECT_EQ(fx.build(c.level, c.dir), nullptr);
-        auto problems = LevelSceneWorld::problems();
-        ASSERT_EQ(problems.size(), 1u) << c.expect;
+        GamePlayWorld fx(nullptr, c.dir);
+        LevelManager* lm = fx.play(c.level);
+        ASSERT_NE(lm, nullptr);
+        EXPECT_FALSE(lm->levelLoaded());
+        auto problems = GamePlayWorld::problems();
+        ASSERT_FALSE(problems.empty()) << c.expect;
         EXPECT_THAT(problems[0], ::testing::HasSubstr(c.expect));
-        EXPECT_NE(fx.w->findObjectOfType<Camera>(), nullptr);
-        EXPECT_EQ(fx.w->findWithTag("Player"), nullptr);
-        fx.w.frames(2);
+        EXPECT_TRUE(lm->loadErrorPanel->activeInHierarchy());
+        EXPECT_FALSE(lm->AllControlHide->activeInHierarchy());
+        EXPECT_FALSE(lm->Player->activeInHierarchy());
+        EXPECT_EQ(fx.current(), c.level);  // nothing recorded, nothing skipped
+        fx.w.step(2.6f);
+        EXPECT_EQ(fx.scene(), scenes::kMainMenu);
     }
 }
 
-// The registered scene builds the level number it was given, from the folder the
+// The registered scene builds the level the store names, from the folder the
 // environment names when it names one.
-TEST(LevelScene, RegisteredSceneReadsTheNumberAndTheAssetFolder) {
+TEST(LevelScene, RegisteredSceneReadsTheLevelAndTheAssetFolder) {
     TempDir dir;
     std::ifstream in(LevelBuilder::pathFor(BP_LEVEL_DIR, 3));
     std::stringstream text;
@@ -229,18 +232,15 @@ TEST(LevelScene, RegisteredSceneReadsTheNumberAndTheAssetFolder) {
             setenv("BUSPARKING_ASSETS", dir.path.c_str(), 1);
         else
             unsetenv("BUSPARKING_ASSETS");
-        LevelSceneWorld fx;
+        GamePlayWorld fx;
         scenes::registerGameScenes(fx.w.world);
-        scenes::setLevelSceneNumber(3);
-        fx.w->loadSceneNow(scenes::kLevel);
-        GameObject* level = nullptr;
-        for (GameObject* r : fx.w->roots())
-            if (r->name == "Level_003") level = r;
-        ASSERT_NE(level, nullptr);
+        LevelManager* lm = fx.play(3);
+        ASSERT_TRUE(lm && lm->levelLoaded());
+        GameObject* level = lm->currentobj.get();
+        EXPECT_EQ(level->name, "Level_003");
         auto* ground = level->child(LevelBuilder::Ground)->getComponent<levels::LevelProp>();
         ASSERT_NE(ground, nullptr);
         EXPECT_EQ(ground->theme, c.theme);
-        EXPECT_NE(level->child(LevelBuilder::BarrierChild)->child(0), nullptr);  // level 3's barrier
     }
     unsetenv("BUSPARKING_ASSETS");
 }

@@ -51,7 +51,7 @@ TEST(Progress, CompletingLevelZeroOnAFreshStoreChangesOnlyCurrentUnlockAndTheLev
     bp::MemoryPrefStore prefs;
     GameRun run(prefs);
     run.menuStart();
-    EXPECT_FALSE(RecordSuccess(prefs, *run.save));
+    EXPECT_FALSE(RecordSuccess(prefs, *run.save).wrapped);
     EXPECT_EQ(prefs.getInt("CurrentUnlock", -1), 0);
     EXPECT_EQ(run.save->unlockLvl, List{0});
     EXPECT_EQ(run.stats->UnlockLevel(), 0);
@@ -78,6 +78,11 @@ TEST(Progress, CompletingAFailedLevelMovesItAndLeavesTheStaleEntryPastTheEnd) {
     EXPECT_EQ(run.stats->UnlockLevel(), 1);
     EXPECT_EQ(run.stats->FailedLevel(), 2);  // the list did not empty
     EXPECT_EQ(run.stats->CurrentLevel(), 4);
+    // Completing the last failed level empties the list, and the crash count goes to 0.
+    run.stats->CurrentLevel(5);
+    RecordSuccess(prefs, *run.save);
+    EXPECT_TRUE(run.save->FailedLvl.empty());
+    EXPECT_EQ(run.stats->FailedLevel(), 0);
 }
 
 TEST(Progress, CrashCountingAndListing) {
@@ -104,26 +109,42 @@ TEST(Progress, CrashCountingAndListing) {
     }
 }
 
-TEST(Progress, CompletingTheLastLevelWrapsAndRecordsNothing) {
+TEST(Progress, CompletingTheLastLevelRecordsItThenWraps) {
     bp::MemoryPrefStore prefs;
     GameRun run(prefs);
     run.menuStart();
     run.stats->CurrentLevel(119);
-    auto before = prefs.entries().size();
-    EXPECT_TRUE(RecordSuccess(prefs, *run.save));
+    run.save->FailedLvl = {119};
+    auto result = RecordSuccess(prefs, *run.save);
+    EXPECT_TRUE(result.wrapped);
+    EXPECT_TRUE(result.newlyListed);
     EXPECT_EQ(run.stats->CurrentLevel(), 0);
-    EXPECT_FALSE(prefs.hasKey("CurrentUnlock"));
-    EXPECT_EQ(prefs.entries().size(), before);
-    EXPECT_EQ(run.save->unlockLvl, List{0});
+    EXPECT_EQ(prefs.getInt("CurrentUnlock", -1), 119);
+    EXPECT_EQ(run.save->unlockLvl, (List{0, 119}));
+    EXPECT_TRUE(run.save->FailedLvl.empty());
+    EXPECT_EQ(run.stats->UnlockLevel(), 1);
+    // A second completion of 119 lists nothing new but still wraps.
+    run.stats->CurrentLevel(119);
+    result = RecordSuccess(prefs, *run.save);
+    EXPECT_TRUE(result.wrapped);
+    EXPECT_FALSE(result.newlyListed);
+    EXPECT_EQ(run.stats->UnlockLevel(), 1);
 }
 
 TEST(Progress, SecondMenuStartInARunDoesNotReload) {
     bp::MemoryPrefStore prefs;
     GameRun run(prefs);
     run.menuStart();
-    run.save->unlockLvl.push_back(9);  // what the run holds in memory
+    run.stats->CurrentLevel(3);
+    RecordSuccess(prefs, *run.save);  // the store now lists 0 and 3
+    run.stats->CurrentLevel(6);
+    RecordFailure(prefs, *run.save);
+    // What the run holds in memory differs from the store: a second load would add to it.
+    run.save->unlockLvl = {0, 9};
+    run.save->FailedLvl = {};
     run.menuStart();
     EXPECT_EQ(run.save->unlockLvl, (List{0, 9}));
+    EXPECT_TRUE(run.save->FailedLvl.empty());
 }
 
 TEST(Progress, AdvanceStopsOnTheLastLevelAndBlockCompletionResets) {
@@ -212,7 +233,7 @@ TEST(ProgressProperty, ARestartRestoresExactlyTheListsHeldInMemory) {
             auto& save = *run->save;
             int pick = static_cast<int>(rng() % 100);
             if (pick < 40) {
-                if (RecordSuccess(prefs, save)) continue;
+                if (RecordSuccess(prefs, save).wrapped) continue;
                 if (IsBlockBoundary(save)) ApplyBlockCompletion(prefs, save);
             } else if (pick < 65) {
                 RecordFailure(prefs, save);

@@ -4,6 +4,8 @@
 
 #include "game/vehicle/BusFactory.h"
 #include "game/vehicle/BusManualSetting.h"
+#include "game/vehicle/CarsController.h"
+#include "game/vehicle/SteeringControl.h"
 #include "game/vehicle/VehicelController.h"
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
@@ -35,6 +37,13 @@ struct BusFixture {
         vc = bus->getComponent<VehicelController>();
     }
     ~BusFixture() { inputSystem.removeBackend(&keys); }
+    // The driver's controls for this bus (keys and gamepad reach the bus through them).
+    CarsController& addControls() {
+        World::BuildScope scope(w.world);
+        auto& cars = w->createObject("Controls").addComponent<CarsController>();
+        cars.player = bus;
+        return cars;
+    }
     void steps(int n) { w.frames(n); }
     // Runs physics steps until `done` holds or `limit` steps passed; returns steps run.
     template <class Pred>

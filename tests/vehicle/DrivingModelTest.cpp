@@ -195,29 +195,33 @@ TEST_F(Model, LeftWinsOverRightAndArrowKeysSteerOnlyButtonsMode) {
     vc.Steer_By_PaddleControl();
     EXPECT_NEAR(vc.m_horizontalInput, -0.1f, 1e-6f);
 
-    vc.controls = ControlState{};
+    // The keys reach the bus through the controls, as the buttons do.
+    CarsController& cars = f.addControls();
     vc.m_horizontalInput = 0.f;
     f.keys.pressKey(Key::Right);
-    f.steps(1);  // the key reaches Input; the step itself steers once
+    f.steps(2);  // the controls see the key in one frame, the bus steers in the next
+    EXPECT_TRUE(cars.Right);
     EXPECT_NEAR(vc.m_horizontalInput, vc.MaxTurnForce / 100.f, 1e-6f);
-    vc.controls.AssignedControl = 1;  // the wheel mode ignores arrows
-    vc.controls.wheelAngle = 0.f;
+    cars.AssignedControl = 1;  // the wheel mode ignores arrows
+    SteeringControl::wheelAngle = 0.f;
     f.steps(1);
     EXPECT_EQ(vc.m_horizontalInput, 0.f);
 }
 
 TEST_F(Model, ArrowKeysWorkThePedals) {
+    CarsController& cars = f.addControls();
     f.keys.pressKey(Key::Up);
-    f.steps(1);
+    f.steps(2);
+    EXPECT_TRUE(cars.Accelerate);
     EXPECT_FLOAT_EQ(vc.m_verticalInput, 1.f);
     EXPECT_FLOAT_EQ(vc.WheelColl_BL->motorTorque, vc.MotorForce);
     EXPECT_FLOAT_EQ(vc.r_body->drag(), 0.f);
     f.keys.pressKey(Key::Down);  // both held: the brake wins
-    f.steps(1);
+    f.steps(2);
     EXPECT_FLOAT_EQ(vc.WheelColl_BL->brakeTorque, vc.BrakeForce);
     EXPECT_FLOAT_EQ(vc.r_body->drag(), vc.Drag);
     f.keys.releaseAllKeys();
-    f.steps(1);
+    f.steps(2);
     EXPECT_FLOAT_EQ(vc.WheelColl_BL->brakeTorque, 0.f);
     EXPECT_FLOAT_EQ(vc.m_verticalInput, 0.f);
 }

@@ -6,10 +6,10 @@
 #include "core/Animator.h"
 #include "game/levels/BarrierArm.h"
 #include "game/levels/LevelBuilder.h"
+#include "game/levels/RouteFollower.h"
 #include "game/vehicle/DriveHarness.h"
 #include "game/vehicle/VehicelController.h"
 #include "physics/RigidBody.h"
-#include "tools/levelgen/RouteFollower.h"
 
 namespace levelcheck {
 
@@ -47,13 +47,7 @@ double difficulty(const levelkit::DriveFigures& f) {
 }
 
 levelkit::BusShape physicsBusShape() {
-    levelkit::BusShape s;
-    s.length = bp::BusLayout::length;
-    s.width = bp::BusLayout::width;
-    s.wheelbase = bp::BusLayout::wheelbase;
-    s.rearAxle = -bp::BusLayout::rearAxleZ;
-    s.maxSteerDeg = 35;
-    return s;
+    return levelkit::physicsBusShape();
 }
 
 levelkit::DriveFigures drivePhysics(const levels::LevelData& level, const DriveOptions& options) {

@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "game/levels/BusShape.h"
 #include "game/levels/LevelData.h"
-#include "tools/levelgen/BusShape.h"
 #include "tools/levelgen/KinematicDrive.h"
 
 namespace levelcheck {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/levels/BusShape.h"
+#include "game/levels/Footprint.h"
 #include "render/Bitmap.h"
 #include "tools/levelcheck/LevelDrive.h"
-#include "tools/levelgen/BusShape.h"
-#include "tools/levelgen/Footprint.h"
 
 namespace levelcheck {
 

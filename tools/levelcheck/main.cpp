@@ -49,10 +49,10 @@ LevelResult runOne(const std::string& dir, int n, bool kinematic) {
 
 std::string encode(const LevelResult& r) {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%d %d %d %.3f %.3f %d %.4f %.3f %.4f ", r.level,
-                  r.figures.finished ? 1 : 0, r.figures.touched ? 1 : 0, r.figures.seconds,
-                  r.figures.distance, r.figures.directionChanges, r.figures.minClearance, r.routeLength,
-                  r.difficulty);
+    // Exact doubles (hex floats): the parent rounds once, as a single process does.
+    std::snprintf(buf, sizeof buf, "%d %d %d %a %a %d %a %a %a ", r.level, r.figures.finished ? 1 : 0,
+                  r.figures.touched ? 1 : 0, r.figures.seconds, r.figures.distance,
+                  r.figures.directionChanges, r.figures.minClearance, r.routeLength, r.difficulty);
     std::string failure = r.figures.failure;
     std::replace(failure.begin(), failure.end(), '\n', ' ');
     return buf + failure + "\n";

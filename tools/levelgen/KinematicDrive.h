@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "game/levels/BusShape.h"
 #include "game/levels/LevelData.h"
-#include "tools/levelgen/BusShape.h"
-#include "tools/levelgen/RouteFollower.h"
+#include "game/levels/RouteFollower.h"
 
 namespace levelkit {
 

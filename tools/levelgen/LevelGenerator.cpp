@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "tools/levelgen/Footprint.h"
+#include "game/levels/Footprint.h"
 #include "tools/levelgen/KinematicDrive.h"
 #include "tools/levelgen/PathBuilder.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "game/levels/BusShape.h"
 #include "game/levels/LevelData.h"
-#include "tools/levelgen/BusShape.h"
 
 namespace levelkit {
 

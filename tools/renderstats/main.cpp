@@ -12,11 +12,13 @@
 
 #include "core/Log.h"
 #include "core/World.h"
+#include "game/levels/LevelManager.h"
 #include "input/InputSystem.h"
 #include "physics/PhysicsWorld.h"
+#include "prefs/MemoryPrefStore.h"
 #include "render/GLRenderer.h"
 #include "render/Window.h"
-#include "scenes/LevelScene.h"
+#include "scenes/GamePlayScene.h"
 #include "scenes/Sandbox.h"
 #include "ui/UiRenderer.h"
 #include "ui/UiSystem.h"
@@ -35,6 +37,8 @@ Frame drawOne(bp::RenderSystem& renderer, int level, int settle) {
     bp::InputSystem input{world};
     bp::UiSystem ui{world};
     bp::UiRenderer uiPaint;
+    bp::MemoryPrefStore prefs;
+    world.provide<bp::PrefStore>(&prefs);
     renderer.install(world);
     ui.setScreenSize(renderer.drawableSize());
     uiPaint.attach(renderer, ui);
@@ -43,7 +47,10 @@ Frame drawOne(bp::RenderSystem& renderer, int level, int settle) {
         bp::buildSandbox(world, {.engineSound = false});
         f.ok = true;
     } else {
-        f.ok = scenes::buildLevelScene(world, level, BP_LEVEL_DIR, {.engineSound = false}) != nullptr;
+        prefs.setInt("currentLevel", level);
+        f.ok = scenes::buildGamePlayScene(world, scenes::makeLevelTemplates(BP_LEVEL_DIR),
+                                          {.synthesizeSounds = false})
+                   .levelLoaded();
     }
     for (int i = 0; i < settle; ++i) world.frame(1.f / 60);
     f.stats = renderer.stats();

@@ -1,6 +1,8 @@
-#include "tools/levelgen/BusShape.h"
+#include "game/levels/BusShape.h"
 
 #include <cmath>
+
+#include "game/vehicle/BusFactory.h"
 
 namespace levelkit {
 
@@ -23,6 +25,16 @@ Footprint BusShape::footprint(double x, double z, double yawDeg) const {
 
 double BusShape::turnRadius(double steerDeg) const {
     return wheelbase / std::tan(steerDeg * kDeg);
+}
+
+BusShape physicsBusShape() {
+    BusShape s;
+    s.length = bp::BusLayout::length;
+    s.width = bp::BusLayout::width;
+    s.wheelbase = bp::BusLayout::wheelbase;
+    s.rearAxle = -bp::BusLayout::rearAxleZ;
+    s.maxSteerDeg = 35;
+    return s;
 }
 
 }  // namespace levelkit

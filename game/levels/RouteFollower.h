@@ -2,13 +2,14 @@
 // (accelerator, brake, direction gear, steering angle) so that the rear axle follows a
 // level's reference route. Pure pursuit on each run of the route between direction
 // changes; at the end of a run it brakes to a standstill before flipping the gear.
-// Used unchanged by the kinematic check of levelgen and by levelcheck on the real bus.
+// Used unchanged by the kinematic check of levelgen, by levelcheck on the real bus and
+// by the game's autopilot (RoutePilot).
 #pragma once
 
 #include <vector>
 
+#include "game/levels/BusShape.h"
 #include "game/levels/LevelData.h"
-#include "tools/levelgen/BusShape.h"
 
 namespace levelkit {
 

@@ -1,4 +1,4 @@
-#include "tools/levelgen/RouteFollower.h"
+#include "game/levels/RouteFollower.h"
 
 #include <algorithm>
 #include <cmath>

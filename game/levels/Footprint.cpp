@@ -1,7 +1,7 @@
 // Exact gaps between rectangles and circles: separated convex shapes are closest at a
 // corner of one against an edge of the other, so the gap is the least of those
 // corner-to-edge distances once the separating-axis test says they do not overlap.
-#include "tools/levelgen/Footprint.h"
+#include "game/levels/Footprint.h"
 
 #include <algorithm>
 #include <cmath>

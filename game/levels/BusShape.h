@@ -3,7 +3,7 @@
 // along the path's tangent in both directions, which keeps the geometry exact.
 #pragma once
 
-#include "tools/levelgen/Footprint.h"
+#include "game/levels/Footprint.h"
 
 namespace levelkit {
 
@@ -22,5 +22,8 @@ struct BusShape {
     // Smallest radius of the rear-axle path at `steerDeg` of lock.
     double turnRadius(double steerDeg) const;
 };
+
+// The game's physics bus as these tools see it (its measurements, 35 degrees of lock).
+BusShape physicsBusShape();
 
 }  // namespace levelkit

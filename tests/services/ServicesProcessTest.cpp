@@ -1,0 +1,132 @@
+// The services in the whole game as a process: a crash leaves a report the next start
+// names and reports; queued events reach a loopback collector in order once the
+// bootstrap brings the uploader up; with no collector they stay local.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "LoopbackCollector.h"
+#include "core/Log.h"
+#include "services/SqliteEventQueue.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using bp::test::LoopbackCollector;
+
+pid_t spawnGame(const std::vector<std::string>& args, const fs::path& errFile) {
+    std::vector<char*> argv{const_cast<char*>(BP_GAME_EXE)};
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, BP_GAME_EXE, &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0 ? pid : -1;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct ServicesProcess : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("bp_svcproc_" + std::to_string(::getpid()));
+    fs::path data = dir / "data";
+    fs::path err = dir / "err.txt";
+    ServicesProcess() {
+        bp::Log::get().setEcho(false);
+        fs::remove_all(dir);
+        fs::create_directories(data);
+    }
+    ~ServicesProcess() override { fs::remove_all(dir); }
+    // Runs the game to its end; returns the wait status.
+    int run(const std::vector<std::string>& args) {
+        pid_t pid = spawnGame(args, err);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+    std::vector<std::string> queuedNames() {
+        std::string why;
+        auto q = bp::SqliteEventQueue::openForReading(data / "events.db", why);
+        std::vector<std::string> out;
+        if (q)
+            for (auto& e : q->peek(1000)) out.push_back(e.name);
+        return out;
+    }
+};
+
+TEST_F(ServicesProcess, ADeliberateCrashIsNamedAtTheNextStartAndQueuedOnce) {
+    const std::vector<std::string> forever{"--headless", "--data-dir", data.string(), "--frames",
+                                           "100000000",  "--network",  "offline"};
+    pid_t pid = spawnGame(forever, err);
+    ASSERT_GT(pid, 0);
+    // The handler is armed once the crash folder exists (bounded wait).
+    ASSERT_TRUE(LoopbackCollector::waitFor([&] { return fs::exists(data / "crashes"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(pid, SIGSEGV);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+    const std::vector<std::string> once{"--headless", "--data-dir", data.string(), "--frames",
+                                        "3",          "--network",  "offline"};
+    status = run(once);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err);
+    const std::string log = slurp(err);
+    EXPECT_NE(log.find("the previous run crashed (SIGSEGV); its report is " + (data / "crashes").string() +
+                       "/crash-"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(queuedNames(), std::vector<std::string>{"app_crash"});
+
+    run(once);
+    EXPECT_EQ(slurp(err).find("previous run crashed"), std::string::npos);  // named once
+    EXPECT_EQ(queuedNames(), std::vector<std::string>{"app_crash"});
+}
+
+TEST_F(ServicesProcess, QueuedEventsReachTheCollectorInOrderAndStayLocalWithoutOne) {
+    {
+        std::string why;
+        auto q = bp::SqliteEventQueue::open(data / "events.db", why);
+        ASSERT_TRUE(q) << why;
+        for (const char* name : {"GameStart", "level_fail7", "Tap7", "level_complete7"})
+            q->append("analytics", name, 1);
+    }
+    // No collector: the run keeps every event.
+    int status = run({"--headless", "--data-dir", data.string(), "--frames", "30", "--network", "online"});
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err);
+    EXPECT_EQ(queuedNames().size(), 4u);
+
+    LoopbackCollector collector;
+    pid_t pid = spawnGame({"--headless", "--data-dir", data.string(), "--frames", "100000000", "--network",
+                           "online", "--collector", collector.url()},
+                          err);
+    ASSERT_GT(pid, 0);
+    // Acknowledged means gone from the queue: wait for both before ending the game.
+    const bool arrived =
+        LoopbackCollector::waitFor([&] { return collector.received().size() >= 4 && queuedNames().empty(); });
+    ::kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(arrived) << slurp(err);
+    std::vector<std::string> names;
+    for (auto& e : collector.received()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"GameStart", "level_fail7", "Tap7", "level_complete7"}));
+    EXPECT_TRUE(queuedNames().empty());
+}
+
+}  // namespace

@@ -90,7 +90,8 @@ std::vector<std::string> GameAutomationHost::takeEvents() {
 
 bool GameAutomationHost::setAutopilot(bool on, std::string& why) {
     bp::LevelManager* lm = bp::LevelManager::instance.get();
-    bp::VehicelController* bus = bp::VehicelController::Instance.get();
+    bp::GameObject* player = lm ? lm->Player.get() : nullptr;
+    bp::VehicelController* bus = player ? player->getComponent<bp::VehicelController>() : nullptr;
     if (!lm || !bus || !lm->levelData()) {
         why = "there is no level in play to drive";
         return false;

@@ -84,6 +84,53 @@ void BM_SandboxFrameGL(benchmark::State& state) {
 // Quality 0 (no shadows), 1 (the default: 2048 shadow map) and 5 (4096, 4x MSAA).
 BENCHMARK(BM_SandboxFrameGL)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The heaviest levels drawn the same way, in the same run as the sandbox above: their
+// frame time over BM_SandboxFrameGL/3 is the figure (goal: at most 1.5). 72 has the
+// most draw calls, 106 the most triangles (tools/renderstats).
+struct LevelGL {
+    bp::World world;
+    std::unique_ptr<bp::Window> window;
+    std::unique_ptr<bp::RenderSystem> renderer;
+    bp::PhysicsWorld physics{world};
+    bp::InputSystem input{world};
+    bp::UiSystem ui{world};
+    bp::UiRenderer uiPaint;
+    bp::MemoryPrefStore prefs;
+
+    explicit LevelGL(int level) {
+        bp::Log::get().setEcho(false);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        window = bp::Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false});
+        if (window) renderer = bp::createGLRenderer(*window);
+        if (!renderer) return;
+        world.provide<bp::PrefStore>(&prefs);
+        renderer->install(world);
+        ui.setScreenSize(renderer->drawableSize());
+        uiPaint.attach(*renderer, ui);
+        scenes::registerGameScenes(world);
+        prefs.setInt("currentLevel", level);
+        world.loadSceneNow(scenes::kGamePlay);
+        for (int i = 0; i < 10; ++i) world.frame(1.f / 60);
+    }
+    ~LevelGL() {
+        uiPaint.detach();
+        if (renderer) renderer->uninstall(world);
+    }
+};
+
+void BM_LevelFrameGL(benchmark::State& state) {
+    LevelGL l(int(state.range(0)));
+    if (!l.renderer) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    for (auto _ : state) l.world.frame(1.f / 60);
+    const bp::RenderStats& st = l.renderer->stats();
+    state.counters["draws"] = st.drawCalls;
+    state.counters["triangles"] = double(st.triangles);
+}
+BENCHMARK(BM_LevelFrameGL)->Arg(72)->Arg(106)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SandboxScreenshotPng(benchmark::State& state) {
     Sandbox s(true);
     if (!s.renderer) {

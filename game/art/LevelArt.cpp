@@ -251,7 +251,7 @@ void drum(MeshBuilder& b, float r, float h, unsigned variant) {
     static const Color paints[] = {rgbHex(0xD32F2F), rgbHex(0xF57C00), rgbHex(0xFBC02D), rgbHex(0xB23A22)};
     const Color paint = paints[variant % 4], rim = shade(paint, 0.72f);
     const Color band = variant % 4 == 2 ? rgbHex(0x2A2B2F) : rgbHex(0xF2F2EE);
-    const int seg = 14;
+    const int seg = 10;
     b.pushTranslate({0, 0.03f, 0}).color(paint).cylinder(r * 0.95f, h - 0.06f, seg, true, false).pop();
     b.color(rim).cylinder(r, 0.04f, seg, true, true);
     b.pushTranslate({0, h - 0.04f, 0}).color(rim).cylinder(r, 0.04f, seg, true, true).pop();

@@ -114,7 +114,9 @@ void buildKerb(MeshBuilder& b, float length, Color a, Color c) {
     float w = length / float(blocks);
     for (int i = 0; i < blocks; ++i) {
         float x = -length * 0.5f + w * (float(i) + 0.5f);
-        b.color(i % 2 ? c : a).box({x, 0.08f, 0}, {w - 0.02f, 0.16f, 0.3f}, 0.03f);
+        // Square stones: a lot's rim holds hundreds, and a chamfer nobody sees from the
+        // driver's seat quadruples their triangles.
+        b.color(i % 2 ? c : a).box({x, 0.08f, 0}, {w - 0.02f, 0.16f, 0.3f});
     }
 }
 
@@ -139,12 +141,12 @@ void buildLampPost(MeshBuilder& b, MeshBuilder& glow, float height) {
     glow.color(rgbHex(0xFFE6A8)).box({0, height - 0.08f, 1.05f}, {0.26f, 0.03f, 0.5f});
 }
 
-void buildContainer(MeshBuilder& b, Color color, float length) {
+void buildContainer(MeshBuilder& b, Color color, float length, float bevel) {
     float w = 2.44f, h = 2.59f;
     // The corrugation is in the texture (corrugatedMaterial), one rib per 0.6 m: ribs
     // built as geometry shimmered in the distance and cost two hundred triangles each box.
     b.boxUv(0.6f);
-    b.color(color).box({0, h * 0.5f, 0}, {w, h, length}, 0.04f);
+    b.color(color).box({0, h * 0.5f, 0}, {w, h, length}, bevel);
     b.color(rgbHex(0x3A3D42)).box({0, h * 0.5f, length * 0.5f + 0.01f}, {w - 0.1f, h - 0.1f, 0.03f});
     b.boxUv(0.f);
 }

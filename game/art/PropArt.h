@@ -32,7 +32,9 @@ void buildKerb(MeshBuilder& b, float length = 4.f, Color a = rgbHex(0xE8E8E8), C
 void buildTree(MeshBuilder& b, float height = 5.f, unsigned seed = 0);
 // Lamp post; the lamp's lit face goes into `glow` (draw it with glowMaterial).
 void buildLampPost(MeshBuilder& b, MeshBuilder& glow, float height = 6.f);
-void buildContainer(MeshBuilder& b, Color color, float length = 6.1f);
+// `bevel` rounds the edges (0 for the far stacks of a backdrop, where it costs triangles
+// nobody sees).
+void buildContainer(MeshBuilder& b, Color color, float length = 6.1f, float bevel = 0.04f);
 
 struct PropParams {
     float length = 0.f;  // metres; 0 = the shape's own default

@@ -246,7 +246,7 @@ void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, MeshBuilder& groundOut
             for (int k = 0; k < stack; ++k) {
                 solid.pushTranslate(p + Vec3(0, 2.6f * float(k), 0))
                     .pushRotate(alongX ? 90.f : 0.f, {0, 1, 0});
-                buildContainer(solid, boxes[(i + unsigned(k) * 3) % 6], 6.1f);
+                buildContainer(solid, boxes[(i + unsigned(k) * 3) % 6], 6.1f, 0.f);
                 solid.pop().pop();
             }
             (void)s;

@@ -56,7 +56,7 @@ class Component : public Handled {
 
     virtual const char* className() const = 0;
     // BP_COMPONENT fills these in; a class without it gets every hook called.
-    virtual TypeId typeId() const { return nullptr; }
+    TypeId typeId() const { return typeTag(); }
     virtual unsigned hookMask() const { return kHookAll; }
     // Copies this component for a template instance; null when the type cannot be copied.
     virtual std::unique_ptr<Component> clone() const = 0;
@@ -155,7 +155,7 @@ bool dispatchOp(T& self, std::string_view name, const OpArg& arg, const OpEntry<
         static const char tag = 0;                                   \
         return &tag;                                                 \
     }                                                                \
-    bp::TypeId typeId() const override {                             \
+    const void* typeTag() const override {                           \
         return staticTypeId();                                       \
     }                                                                \
     unsigned hookMask() const override {                             \

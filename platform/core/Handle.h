@@ -50,6 +50,9 @@ class Handled {
     Handled& operator=(const Handled&) { return *this; }
     virtual ~Handled() { HandleTable::get().release(id_); }
     HandleId handleId() const { return id_; }
+    // The exact class's identity where the class declares one (components do), so a Ref
+    // resolves its own type without a dynamic_cast.
+    virtual const void* typeTag() const { return nullptr; }
 
   private:
     HandleId id_;
@@ -71,6 +74,9 @@ class Ref {
         if constexpr (std::is_same_v<T, Handled>) {
             return h;
         } else {
+            if constexpr (requires { typename T::BpOwnType; })
+                if constexpr (std::is_same_v<typename T::BpOwnType, T>)
+                    if (h->typeTag() == T::staticTypeId()) return static_cast<T*>(h);
             return dynamic_cast<T*>(h);
         }
     }

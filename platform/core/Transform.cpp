@@ -50,6 +50,7 @@ const Transform::WorldCache& Transform::cached() const {
         c.rotation = localRotation;
         c.lossyScale = localScale;
     }
+    c.inverseValid = false;
     c.stamp = nextStamp.fetch_add(1, std::memory_order_relaxed);
     return c;
 }
@@ -91,7 +92,13 @@ Vec3 Transform::transformPoint(const Vec3& local) const {
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
-    return Vec3(glm::inverse(worldMatrix()) * Vec4(world, 1.f));
+    // Children placed in world space (wheels, every step) share their parent's inverse.
+    const WorldCache& c = cached();
+    if (!c.inverseValid) {
+        cache_.inverse = glm::inverse(c.world);
+        cache_.inverseValid = true;
+    }
+    return Vec3(c.inverse * Vec4(world, 1.f));
 }
 
 void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees) {

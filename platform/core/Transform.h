@@ -67,6 +67,8 @@ class Transform {
         Mat4 world{1.f};
         Quat rotation{1.f, 0.f, 0.f, 0.f};
         Vec3 lossyScale{1.f};
+        Mat4 inverse{1.f};  // of `world`, worked out on first use
+        bool inverseValid = false;
     };
     const WorldCache& cached() const;
 

@@ -67,7 +67,23 @@ bool rayBox(const btVector3& from, const btVector3& to, const btCollisionObject&
     return true;
 }
 
-// Bullet's ray test (its broadphase walk and filter), with boxes answered in closed form.
+// The ray against a plane (the flat lot's ground), in closed form rather than through
+// Bullet's two triangles spanning the ray. As Bullet's: a hit only where the segment
+// crosses the plane, the normal facing the side the ray comes from.
+bool rayPlane(const btVector3& from, const btVector3& to, const btCollisionObject& co,
+              const btStaticPlaneShape& plane, btScalar& fraction, btVector3& normal) {
+    const btTransform& T = co.getWorldTransform();
+    const btVector3& n = plane.getPlaneNormal();
+    const btScalar da = n.dot(T.invXform(from)) - plane.getPlaneConstant();
+    const btScalar db = n.dot(T.invXform(to)) - plane.getPlaneConstant();
+    if (da * db >= 0) return false;
+    fraction = da / (da - db);
+    normal = T.getBasis() * (da > 0 ? n : -n);
+    return true;
+}
+
+// Bullet's ray test (its broadphase walk and filter), with boxes and planes answered in
+// closed form.
 struct WheelRayWalk : btBroadphaseRayCallback {
     WheelRayWalk(const btVector3& f, const btVector3& t, GroundRay& r) : from(f), to(t), result(r) {
         btVector3 dir = (to - from).normalized();
@@ -82,13 +98,17 @@ struct WheelRayWalk : btBroadphaseRayCallback {
         auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!result.needsCollision(co->getBroadphaseHandle())) return true;
         const btCollisionShape* shape = co->getCollisionShape();
-        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const int type = shape->getShapeType();
+        if (type == BOX_SHAPE_PROXYTYPE || type == STATIC_PLANE_PROXYTYPE) {
             btScalar f;
             btVector3 n;
-            if (rayBox(from, to, *co, *static_cast<const btBoxShape*>(shape), f, n) &&
-                f < result.m_closestHitFraction) {
-                btCollisionWorld::LocalRayResult hit(co, nullptr, n, f);
-                result.addSingleResult(hit, true);
+            const bool hit =
+                type == BOX_SHAPE_PROXYTYPE
+                    ? rayBox(from, to, *co, *static_cast<const btBoxShape*>(shape), f, n)
+                    : rayPlane(from, to, *co, *static_cast<const btStaticPlaneShape*>(shape), f, n);
+            if (hit && f < result.m_closestHitFraction) {
+                btCollisionWorld::LocalRayResult r(co, nullptr, n, f);
+                result.addSingleResult(r, true);
             }
             return true;
         }

@@ -124,6 +124,27 @@ TEST(HookLists, ChangesDuringAPassFollowTheSnapshotRules) {
     }
 }
 
+// Refs and getComponent take the exact type by its id; bases and undeclared subclasses
+// still resolve through the class hierarchy, and a wrong type reads as empty.
+TEST(TypeIds, RefsAndLookupsResolveExactTypesBasesAndSubclasses) {
+    TestWorld w;
+    auto& o = w->createObject("O");
+    UpdateOnly& plain = o.addComponent<UpdateOnly>();
+    UndeclaredLate& sub = w->createObject("S").addComponent<UndeclaredLate>();
+    Quiet& quiet = o.addComponent<Quiet>();
+
+    EXPECT_EQ(Ref<UpdateOnly>(&plain).get(), &plain);
+    EXPECT_EQ(Ref<UpdateOnly>(&sub).get(), &sub);
+    EXPECT_EQ(Ref<Component>(&quiet).get(), &quiet);
+    EXPECT_EQ(Ref<UndeclaredLate>::fromId(plain.handleId()).get(), nullptr);
+    EXPECT_EQ(Ref<Quiet>::fromId(plain.handleId()).get(), nullptr);
+    EXPECT_EQ(Ref<GameObject>(&o).get(), &o);
+
+    EXPECT_EQ(o.getComponent<Quiet>(), &quiet);
+    EXPECT_EQ(o.getComponent<UndeclaredLate>(), nullptr);
+    EXPECT_EQ(sub.gameObject().getComponent<UpdateOnly>(), &sub);
+}
+
 std::vector<std::string> liveNames(const World& w) {
     std::vector<std::string> out;
     for (Quiet* q : w.liveComponents<Quiet>()) out.push_back(q->name());

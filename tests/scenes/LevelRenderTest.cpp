@@ -205,5 +205,25 @@ INSTANTIATE_TEST_SUITE_P(EachLook, ThemePicture,
                                            ThemeCase{90, levels::Theme::PortNight}),
                          [](const auto& p) { return std::string(levels::themeName(p.param.theme)); });
 
+// Every level's first frame, as the GL renderer draws it at the default quality: under
+// 150 draw calls (the shadow pass included) however many props it holds, since repeated
+// meshes are drawn instanced. The aspect is the game's, so culling is too.
+TEST(LevelRender, EveryLevelDrawsInUnder150Calls) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    auto window = Window::open({.width = 160, .height = 90, .hidden = true, .vsync = false});
+    std::unique_ptr<RenderSystem> gl = window ? createGLRenderer(*window) : nullptr;
+    ASSERT_NE(gl, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
+    int most = 0, mostAt = -1;
+    GamePlayWorld fx(std::move(gl));
+    for (int level = 0; level < 120; ++level) {
+        ASSERT_TRUE(fx.play(level, 1) && fx.lm()->levelLoaded()) << "level " << level;
+        const RenderStats st = fx.renderer->stats();
+        EXPECT_LT(st.drawCalls, 150) << "level " << level;
+        EXPECT_GT(st.objectsDrawn, 10) << "level " << level << " drew next to nothing";
+        if (st.drawCalls > most) most = st.drawCalls, mostAt = level;
+    }
+    std::printf("most draw calls: %d, level %d\n", most, mostAt);
+}
+
 }  // namespace
 }  // namespace bp::test

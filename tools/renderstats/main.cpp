@@ -2,14 +2,19 @@
 // frame drawn off-screen by the GL renderer at the default quality, and one line per
 // level: draw calls (shadow pass included), triangles, objects drawn and culled.
 //
-//   renderstats [--quality Q] [--size WxH] [--markdown] [LEVEL...]
+//   renderstats [--quality Q] [--size WxH] [--markdown] [--meshes] [LEVEL...]
+//
+// --meshes lists each level's ten meshes with the most triangles (all their copies).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/GameObject.h"
 #include "core/Log.h"
 #include "core/World.h"
 #include "game/levels/LevelManager.h"
@@ -17,6 +22,7 @@
 #include "physics/PhysicsWorld.h"
 #include "prefs/MemoryPrefStore.h"
 #include "render/GLRenderer.h"
+#include "render/MeshRenderer.h"
 #include "render/Window.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/Sandbox.h"
@@ -28,7 +34,25 @@ namespace {
 struct Frame {
     bp::RenderStats stats;
     bool ok = false;
+    std::vector<std::pair<long, std::string>> heaviest;  // triangles, "mesh xCOPIES"
 };
+
+std::vector<std::pair<long, std::string>> heaviestMeshes(bp::World& world) {
+    std::map<std::string, std::pair<long, int>> byName;
+    world.forEachObject([&](bp::GameObject& o) {
+        for (bp::MeshRenderer* r : o.getComponents<bp::MeshRenderer>()) {
+            if (!r->mesh) continue;
+            auto& e = byName[r->mesh->name];
+            e.first += long(r->mesh->triangleCount());
+            ++e.second;
+        }
+    });
+    std::vector<std::pair<long, std::string>> out;
+    for (const auto& [name, e] : byName) out.push_back({e.first, name + " x" + std::to_string(e.second)});
+    std::sort(out.rbegin(), out.rend());
+    if (out.size() > 10) out.resize(10);
+    return out;
+}
 
 // One scene in a fresh World on the shared renderer: `level` < 0 is the sandbox.
 Frame drawOne(bp::RenderSystem& renderer, int level, int settle) {
@@ -54,6 +78,7 @@ Frame drawOne(bp::RenderSystem& renderer, int level, int settle) {
     }
     for (int i = 0; i < settle; ++i) world.frame(1.f / 60);
     f.stats = renderer.stats();
+    f.heaviest = heaviestMeshes(world);
     uiPaint.detach();
     renderer.uninstall(world);
     return f;
@@ -63,7 +88,7 @@ Frame drawOne(bp::RenderSystem& renderer, int level, int settle) {
 
 int main(int argc, char** argv) {
     int quality = 1, width = 1280, height = 720;
-    bool markdown = false;
+    bool markdown = false, meshes = false;
     std::vector<int> levels;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -76,8 +101,10 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--markdown") {
             markdown = true;
+        } else if (a == "--meshes") {
+            meshes = true;
         } else if (a == "--help") {
-            std::puts("renderstats [--quality Q] [--size WxH] [--markdown] [LEVEL...]");
+            std::puts("renderstats [--quality Q] [--size WxH] [--markdown] [--meshes] [LEVEL...]");
             return 0;
         } else {
             char* end = nullptr;
@@ -122,6 +149,8 @@ int main(int argc, char** argv) {
         else
             std::printf("%s draws=%d triangles=%ld drawn=%d culled=%d\n", name.c_str(), s.drawCalls,
                         s.triangles, s.objectsDrawn, s.objectsCulled);
+        if (meshes)
+            for (const auto& [tris, what] : f.heaviest) std::printf("    %7ld  %s\n", tris, what.c_str());
         if (s.drawCalls > worstDraws) worstDraws = s.drawCalls, worst = level;
     }
     std::fprintf(stderr, "most draw calls: level %d with %d\n", worst, worstDraws);

@@ -1,0 +1,140 @@
+// The game loop as a player meets it, through the automation interface of the real
+// process: levels driven to their bay by the autopilot and gone on from, a crash and the
+// advance it brings, the block-end pop-up, and the pause.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct GameRun {
+    int status = -1;
+    std::vector<json> dumps;
+    std::string err;
+    const json& at(const std::string& label) const {
+        for (const json& d : dumps)
+            if (d["label"] == label) return d;
+        static const json none = json::object();
+        return none;
+    }
+};
+
+GameRun play(int level, const char* scriptName) {
+    const fs::path errFile = fs::temp_directory_path() / ("bp_gameplay_err_" + std::to_string(::getpid()));
+    const std::string cmd = std::string(BP_GAME_EXE) + " --headless --level " + std::to_string(level) +
+                            " --script " + BP_TEST_SCRIPTS + "/" + scriptName + " 2>" + errFile.string();
+    GameRun r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::string out;
+    char buf[8192];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream ef(errFile);
+    std::stringstream ss;
+    ss << ef.rdbuf();
+    r.err = ss.str();
+    fs::remove(errFile);
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] == '{') r.dumps.push_back(json::parse(line, nullptr, false));
+    return r;
+}
+
+bool active(const json& dump, const std::string& suffix) {
+    for (const auto& path : dump["active"])
+        if (path.get<std::string>().ends_with(suffix)) return true;
+    return false;
+}
+
+// A fresh store, levels 0 to 5 parked by the autopilot one after another: each completes,
+// shows its stars, is recorded when the player goes on, and the next level loads.
+TEST(GameplayProcess, FirstSixLevelsParkedAndGoneOnFrom) {
+    GameRun r = play(0, "gameplay_first_levels.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<int> unlocked = {0};
+    for (int level = 0; level <= 5; ++level) {
+        const json& start = r.at("start " + std::to_string(level));
+        const json& done = r.at("complete " + std::to_string(level));
+        ASSERT_FALSE(done.empty()) << "level " << level << " was not completed\n" << r.err;
+        EXPECT_EQ(start["scene"], "GamePlay");
+        EXPECT_EQ(start["CurrentLevel"], level);
+        EXPECT_EQ(start["isEnd"], false);
+        EXPECT_EQ(start["unlockLvl"], unlocked) << "level " << level;
+        EXPECT_EQ(done["CurrentLevel"], level) << "the level advances only on next";
+        EXPECT_EQ(done["isEnd"], true);
+        EXPECT_EQ(done["isoneTime"], false);
+        EXPECT_TRUE(active(done, "LevelCompletePanel"));
+        EXPECT_FALSE(active(done, "AllControlHide"));
+        EXPECT_EQ(done["events"], json::array({"level_complete" + std::to_string(level)}));
+        EXPECT_GE(done["stars"].get<int>(), 1);
+        EXPECT_EQ(done["prefs"]["BestStars" + std::to_string(level)], done["stars"]);
+        EXPECT_TRUE(done["FailedLvl"].empty());
+        if (level > 0) unlocked.push_back(level);
+    }
+    const json& last = r.at("level 6");
+    EXPECT_EQ(last["CurrentLevel"], 6);
+    EXPECT_EQ(last["unlockLvl"], (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(last["UnlockLevel"], 5) << "the seed 0 is never counted";
+    EXPECT_EQ(last["prefs"]["Tutorial"], 1);
+    EXPECT_EQ(last["prefs"]["CurrentUnlock"], 5);
+}
+
+// Level 1 starts in reverse facing a wall: forward into it is a crash, recorded as
+// failed, and 1.2 s later level 2 loads by itself.
+TEST(GameplayProcess, DrivingIntoTheWallFailsTheLevelAndMovesOn) {
+    GameRun r = play(1, "gameplay_crash.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& start = r.at("start");
+    const json& after = r.at("next level");
+    EXPECT_EQ(start["followTarget"], "ReverseCamPos") << "a reverse start aims the camera behind";
+    EXPECT_EQ(after["CurrentLevel"], 2);
+    EXPECT_EQ(after["FailedLvl"], json::array({1}));
+    EXPECT_EQ(after["FailedLevel"], 1);
+    EXPECT_EQ(after["isoneTime"], false) << "a new load of the level";
+    EXPECT_EQ(r.at("crashed")["events"], json::array({"level_fail1"}));
+}
+
+// Level 39 done with fewer than 40 levels completed: the pop-up, then the menu 2.5 s
+// later, opening on the mode selection.
+TEST(GameplayProcess, TheBlockEndPopUpLeadsToTheMenu) {
+    GameRun r = play(39, "gameplay_block_end.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& popUp = r.at("pop-up");
+    const json& menu = r.at("menu");
+    EXPECT_EQ(popUp["scene"], "GamePlay");
+    EXPECT_TRUE(active(popUp, "BlockEndPopUp"));
+    EXPECT_EQ(popUp["CurrentLevel"], 40);
+    EXPECT_EQ(popUp["unlockLvl"], (std::vector<int>{0, 39}));
+    EXPECT_EQ(menu["scene"], "MainMenu");
+    EXPECT_NEAR(menu["time"].get<double>() - popUp["time"].get<double>(), 2.5, 0.1);
+    EXPECT_EQ(menu["statics"]["SaveValues.isBackFromGameplay"], true);
+}
+
+TEST(GameplayProcess, PauseFreezesTheLevelAndResumeGoesOn) {
+    GameRun r = play(1, "gameplay_pause.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& paused = r.at("paused");
+    const json& still = r.at("still paused");
+    const json& resumed = r.at("resumed");
+    EXPECT_EQ(paused["timeScale"], 0.0);
+    EXPECT_TRUE(active(paused, "PausePanel"));
+    EXPECT_EQ(still["time"], paused["time"]) << "game time stands still";
+    EXPECT_EQ(still["bus"]["position"], paused["bus"]["position"]);
+    EXPECT_EQ(resumed["timeScale"], 1.0);
+    EXPECT_FALSE(active(resumed, "PausePanel"));
+    EXPECT_NE(resumed["bus"]["position"], paused["bus"]["position"]);
+}
+
+}  // namespace

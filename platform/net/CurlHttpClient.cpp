@@ -171,8 +171,16 @@ class CurlHttpClient final : public HttpClient {
                 if (m->msg == CURLMSG_DONE) complete(m->easy_handle, m->data.result);
             }
             for (auto& fn : tasks) fn();
-            // Wakes for socket activity, a new request, a task, or curl's own timers.
-            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+            // Wakes for socket activity, a new request, a task, or curl's own timers. Work
+            // that arrived meanwhile skips the wait: a wake-up can be drained by the
+            // transfer step before the wait sees it, so it is never relied on alone, and
+            // the wait is short enough that nothing posted waits long if it is.
+            bool more;
+            {
+                std::lock_guard lock(mutex_);
+                more = !incoming_.empty() || !tasks_.empty() || stop_;
+            }
+            if (!more) curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
         }
     }
 

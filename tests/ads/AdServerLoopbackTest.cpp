@@ -193,8 +193,9 @@ TEST(AdServerLoopback, RewardedVideosFinishedSkippedAndFailed) {
         if (*c.serverEvent) {
             EXPECT_TRUE(lb.until([&] { return lb.server.counters().events[c.serverEvent] == 1; }));
         }
-        // Long enough for a reward that should not come to have come.
-        lb.until([] { return false; }, 150);
+        // A reward that is due comes; one that is not has had longer than the network
+        // thread's longest wait (100 ms) to come.
+        lb.until([&] { return c.skips && level->skips > 0; }, c.skips ? 15000 : 300);
         EXPECT_EQ(level->skips, c.skips);
         EXPECT_EQ(lb.prefs.getInt("SkipCounter", 0), c.skips);
     }

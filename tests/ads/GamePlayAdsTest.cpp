@@ -3,8 +3,8 @@
 // available and the level stays; the heads-up display's calls reach the manager.
 #include <gtest/gtest.h>
 
-#include "ads/ScriptedHttp.h"
 #include "ads/AdScripted.h"
+#include "ads/ScriptedHttp.h"
 #include "pkg/ads/AdSystem.h"
 #include "pkg/ads/MyAdsManager.h"
 #include "scenes/AdObjects.h"
@@ -27,7 +27,8 @@ struct GamePlayAds {
         auto device = std::make_unique<bp::FixedDeviceInfo>();
         ads = std::make_unique<TarvoPkg::AdSystem>(
             g.w.world, s,
-            TarvoPkg::AdSystemParts{std::move(h), std::make_unique<bp::ScriptedReachability>(2), std::move(device)});
+            TarvoPkg::AdSystemParts{std::move(h), std::make_unique<bp::ScriptedReachability>(2),
+                                    std::move(device)});
         {
             bp::World::BuildScope scope(g.w.world);
             scenes::buildAdObjects(g.w.world);

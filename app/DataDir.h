@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/World.h"
 #include "prefs/PrefStore.h"
 
 // What the choice of the data directory looks at.
@@ -38,13 +37,3 @@ struct OpenedStore {
 // A store that cannot be opened at all (permissions, I/O) falls back to memory with a
 // log line, so the game still runs; a damaged file is moved aside by the store itself.
 OpenedStore openPrefs(const std::filesystem::path& dataDir, bool memoryOnly);
-
-// Makes each frame's preference writes durable at the end of that frame.
-class PrefsCommitSystem : public bp::EngineSystem {
-  public:
-    explicit PrefsCommitSystem(bp::PrefStore& store) : store_(store) {}
-    void endFrame(bp::World&) override { store_.commitFrame(); }
-
-  private:
-    bp::PrefStore& store_;
-};

@@ -120,6 +120,8 @@ void GameServices::close(bp::World& world) {
     world.provide<bp::InternetReachability>(nullptr);
     world.provide<bp::LocalNotifications>(nullptr);
     bootstrap_.reset();  // joins a check still running (it may start the uploader)
+    // The last events of the run go out now when the collector answers; otherwise next run.
+    if (uploader_) uploader_->drain(std::chrono::seconds(1));
     uploader_.reset();
     notifications_.reset();
     runner_.reset();

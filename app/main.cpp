@@ -13,22 +13,23 @@
 #include "app/GameAds.h"
 #include "app/GameAutomationHost.h"
 #include "app/GameServices.h"
-#include "app/GameSystems.h"
 #include "app/Options.h"
 #include "app/ServicesCommands.h"
 #include "app/automation/ScriptRunner.h"
+#include "app/host/Host.h"
 #include "core/Log.h"
+#include "core/RunState.h"
 #include "core/World.h"
 #include "game/levels/LevelBuilder.h"
 #include "game/levels/LevelFile.h"
-#include "input/InputSystem.h"
-#include "input/ScriptedInput.h"
-#include "input/SdlInputBackend.h"
+#include "game/sounds/LazyClips.h"
+#include "game/state/GameStats.h"
 #include "pkg/ads/AdSystem.h"
 #include "scenes/AdObjects.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
+#include "scenes/StartScene.h"
 #include "ui/UiSystem.h"
 
 namespace {
@@ -48,6 +49,8 @@ void chooseVideoDriverForShots(const Options& o) {
 
 int main(int argc, char** argv) {
     const auto launched = std::chrono::steady_clock::now();  // for the launch-time log line
+    // The run's statics start from their fresh values: one reset point for the game and the tests.
+    bp::resetRunState();
     Options opt;
     if (auto err = parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt)) {
         std::fprintf(stderr, "busparking: %s\n%s", err->c_str(), usageText());
@@ -74,6 +77,8 @@ int main(int argc, char** argv) {
             bp::logWarn("cannot write the log file in %s", dataDir.c_str());
         for (const std::string& w : dataChoice.warnings) bp::logWarn("data: %s", w.c_str());
         bp::logInfo("data: progress is kept in %s (from %s)", dataDir.c_str(), dataChoice.from.c_str());
+        // Clips made once are read back on later launches (only when a device plays them).
+        bp::setClipCache(dataDir / "caches" / "clips");
     }
 
     // The services' own entries run instead of the game, beside a running copy too.
@@ -103,14 +108,21 @@ int main(int argc, char** argv) {
     chooseVideoDriverForShots(opt);
     const bool wantWindow = !opt.headless || !opt.screenshot.empty();
 
-    bp::World world;
-    world.provide<bp::PrefStore>(prefs.store.get());
-    PrefsCommitSystem commit(*prefs.store);
-    world.addSystem(&commit);
-
-    bp::InputSystem input(world);
-    bp::ScriptedInput scripted;
-    input.addBackend(&scripted);
+    host::Host systems({.video = !wantWindow    ? host::Video::Headless
+                                 : opt.headless ? host::Video::HiddenWindow
+                                                : host::Video::Window,
+                        .needsDisplay = !opt.headless && opt.screenshot.empty(),
+                        .gles = opt.gles,
+                        .audio = opt.headless ? host::Audio::Silent : host::Audio::Device,
+                        .store = host::Store::Given,
+                        .given = prefs.store.get(),
+                        .width = opt.width,
+                        .height = opt.height});
+    if (!systems.ok()) {
+        std::fprintf(stderr, "busparking: %s\n", systems.why().c_str());
+        return 1;
+    }
+    bp::World& world = systems.world();
 
     GameServices services;
     GameServicesDesc servicesDesc;
@@ -121,23 +133,8 @@ int main(int argc, char** argv) {
             opt.network == "online" ? GameServicesDesc::Network::Online : GameServicesDesc::Network::Offline;
     services.open(world, servicesDesc);
 
-    GameSystems systems;
+    // After the host's World, so it goes first: its network thread stops before the World does.
     std::string why;
-    if (!systems.open(world,
-                      {.window = wantWindow,
-                       .hiddenWindow = opt.headless,
-                       .needsDisplay = !opt.headless && opt.screenshot.empty(),
-                       .sound = !opt.headless,
-                       .width = opt.width,
-                       .height = opt.height,
-                       .gles = opt.gles},
-                      why)) {
-        std::fprintf(stderr, "busparking: %s\n", why.c_str());
-        return 1;
-    }
-    if (systems.sdlInput()) input.addBackend(systems.sdlInput());
-
-    // After the World, so it goes first: its network thread stops before the World does.
     std::unique_ptr<TarvoPkg::AdSystem> ads = openGameAds(world, opt, why);
     if (!ads) {
         std::fprintf(stderr, "busparking: %s\n", why.c_str());
@@ -146,7 +143,7 @@ int main(int argc, char** argv) {
 
     scenes::registerGameScenes(world);
     // --level N plays level N as if the player had chosen it: it becomes the level to play.
-    if (opt.level >= 0) prefs.store->setInt("currentLevel", opt.level);
+    if (opt.level >= 0) GameStats::SetCurrentLevelOf(world, opt.level);
     std::string first = opt.adTestMenu      ? scenes::kAdTestMenu
                         : opt.sandbox       ? scenes::kSandbox
                         : opt.level >= 0    ? scenes::kGamePlay
@@ -157,9 +154,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     world.loadSceneNow(first);
+    if (first != scenes::kStart) scenes::buildServicesObject(world);
 
-    GameAutomationHost host(world, systems.ui(), scripted);
-    systems.addDumpFields(host);
+    GameAutomationHost host(world, *systems.ui(), systems.scripted());
+    host.dumpExtensions.push_back([&systems](nlohmann::json& d) { systems.describe(d); });
     services.addDumpFields(host);
     std::unique_ptr<automation::ScriptRunner> runner;
     if (!opt.script.empty()) {
@@ -220,7 +218,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "busparking: the screenshot %s was not written\n", opt.screenshot.c_str());
         if (status == 0) status = 1;
     }
-    systems.close(world);
+    systems.close();
     services.close(world);
     bp::Log::get().setFile("");
     return status;

@@ -22,8 +22,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/host/DriveHarness.h"
 #include "core/Log.h"
-#include "game/vehicle/DriveHarness.h"
 #include "game/vehicle/VehicelController.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsWorld.h"

@@ -10,50 +10,34 @@
 #include <cstdlib>
 #include <memory>
 
-#include "audio/AudioDevice.h"
+#include "app/host/Host.h"
 #include "core/Log.h"
 #include "core/World.h"
-#include "input/InputSystem.h"
-#include "physics/PhysicsWorld.h"
-#include "prefs/MemoryPrefStore.h"
-#include "render/GLRenderer.h"
-#include "render/NullRenderer.h"
-#include "render/Window.h"
+#include "game/state/GameStats.h"
+#include "render/RenderSystem.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/Sandbox.h"
-#include "ui/UiRenderer.h"
-#include "ui/UiSystem.h"
 
 namespace {
 
 struct Sandbox {
-    bp::World world;
-    std::unique_ptr<bp::Window> window;
-    std::unique_ptr<bp::RenderSystem> renderer;
-    bp::PhysicsWorld physics{world};
-    bp::InputSystem input{world};
-    bp::UiSystem ui{world};
-    bp::UiRenderer uiPaint;
+    host::Host host;
+    bp::World& world;
+    bp::RenderSystem* renderer;
 
-    explicit Sandbox(bool gl) {
-        bp::Log::get().setEcho(false);
-        if (gl) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
-            window = bp::Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false});
-            if (window) renderer = bp::createGLRenderer(*window);
-        } else {
-            renderer = bp::createNullRenderer({1280, 720});
-        }
+    explicit Sandbox(bool gl)
+        : host((bp::Log::get().setEcho(false), desc(gl))), world(host.world()), renderer(host.renderer()) {
         if (!renderer) return;
-        renderer->install(world);
-        uiPaint.attach(*renderer, ui);
         bp::buildSandbox(world, {.engineSound = false});
         for (int i = 0; i < 10; ++i) world.frame(1.f / 60);  // uploads and first-use costs out of the way
     }
-    ~Sandbox() {
-        uiPaint.detach();
-        if (renderer) renderer->uninstall(world);
+    static host::HostDesc desc(bool gl, host::Store store = host::Store::None) {
+        if (gl) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        return {.video = gl ? host::Video::HiddenWindow : host::Video::Headless,
+                .audio = host::Audio::None,
+                .store = store,
+                .vsync = false};
     }
 };
 
@@ -88,33 +72,19 @@ BENCHMARK(BM_SandboxFrameGL)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMilliseco
 // frame time over BM_SandboxFrameGL/3 is the figure (goal: at most 1.5). 72 has the
 // most draw calls, 106 the most triangles (tools/renderstats).
 struct LevelGL {
-    bp::World world;
-    std::unique_ptr<bp::Window> window;
-    std::unique_ptr<bp::RenderSystem> renderer;
-    bp::PhysicsWorld physics{world};
-    bp::InputSystem input{world};
-    bp::UiSystem ui{world};
-    bp::UiRenderer uiPaint;
-    bp::MemoryPrefStore prefs;
+    host::Host host;
+    bp::World& world;
+    bp::RenderSystem* renderer;
 
-    explicit LevelGL(int level) {
-        bp::Log::get().setEcho(false);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        window = bp::Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false});
-        if (window) renderer = bp::createGLRenderer(*window);
+    explicit LevelGL(int level)
+        : host((bp::Log::get().setEcho(false), Sandbox::desc(true, host::Store::Memory))),
+          world(host.world()),
+          renderer(host.renderer()) {
         if (!renderer) return;
-        world.provide<bp::PrefStore>(&prefs);
-        renderer->install(world);
-        ui.setScreenSize(renderer->drawableSize());
-        uiPaint.attach(*renderer, ui);
         scenes::registerGameScenes(world);
-        prefs.setInt("currentLevel", level);
+        GameStats::SetCurrentLevelOf(world, level);
         world.loadSceneNow(scenes::kGamePlay);
         for (int i = 0; i < 10; ++i) world.frame(1.f / 60);
-    }
-    ~LevelGL() {
-        uiPaint.detach();
-        if (renderer) renderer->uninstall(world);
     }
 };
 
@@ -151,37 +121,19 @@ BENCHMARK(BM_SandboxScreenshotPng)->Unit(benchmark::kMillisecond)->UseRealTime()
 // a level with the bus standing at its start, against the same systems over an empty
 // scene in the same run: level minus empty is what the level's objects cost a frame.
 struct Headless {
-    bp::MemoryPrefStore prefs;
-    bp::World world;
-    std::unique_ptr<bp::RenderSystem> renderer = bp::createNullRenderer({1280, 720});
-    bp::PhysicsWorld physics{world};
-    bp::InputSystem input{world};
-    bp::UiSystem ui{world};
-    bp::UiRenderer uiPaint;
-    std::unique_ptr<bp::AudioDevice> audio =
-        bp::AudioDevice::open({.backend = bp::AudioDeviceDesc::Backend::Silent});
+    host::Host host{(bp::Log::get().setEcho(false), host::HostDesc{})};
+    bp::World& world = host.world();
 
     explicit Headless(int level) {
-        bp::Log::get().setEcho(false);
-        world.provide<bp::PrefStore>(&prefs);
-        renderer->install(world);
-        ui.setScreenSize(renderer->drawableSize());
-        uiPaint.attach(*renderer, ui);
-        audio->install(world);
         scenes::registerGameScenes(world);
         world.registerScene("Empty", [](bp::World&) {});
         if (level >= 0) {
-            prefs.setInt("currentLevel", level);
+            GameStats::SetCurrentLevelOf(world, level);
             world.loadSceneNow(scenes::kGamePlay);
         } else {
             world.loadSceneNow("Empty");
         }
         for (int i = 0; i < 60; ++i) world.frame(1.f / 60);
-    }
-    ~Headless() {
-        audio->uninstall(world);
-        uiPaint.detach();
-        renderer->uninstall(world);
     }
 };
 

@@ -79,8 +79,7 @@ void ensureRunHolders(World& world, const GamePlayOptions& options) {
     if (!SoundManager::Instance) {
         GameObject& o = world.createObject("SoundManager");
         auto& sm = o.addComponent<SoundManager>();
-        const GameClips clips =
-            options.synthesizeSounds ? GameClips::synthesize() : GameClips::placeholders();
+        const GameClips clips = options.synthesizeSounds ? gameClipsFor(world) : GameClips::placeholders();
         sm.useClips(clips);
         auto& music = world.createObject("Music", &o).addComponent<AudioSource>();
         music.clip = clips.gameplayMusic;

@@ -12,12 +12,12 @@
 #include "game/levels/LevelDescription.h"
 #include "game/levels/LevelFile.h"
 #include "game/levels/LevelProp.h"
+#include "game/levels/SandboxBay.h"
 #include "game/vehicle/BusFactory.h"
 #include "game/vehicle/VehicelController.h"
 #include "render/ConfettiEmitter.h"
 #include "render/MeshRenderer.h"
 #include "scenes/DrivingKit.h"
-#include "scenes/SandboxBay.h"
 
 #ifndef BP_ASSET_DIR
 #define BP_ASSET_DIR "assets"
@@ -83,17 +83,6 @@ void dressProps(GameObject& o, art::LevelArt& art, int& count) {
 
 }  // namespace
 
-art::Theme artTheme(levels::Theme theme) {
-    switch (theme) {
-        case levels::Theme::BusinessEvening:
-            return art::Theme::EveningBusiness;
-        case levels::Theme::PortNight:
-            return art::Theme::NightPort;
-        default:
-            return art::Theme::DayCity;
-    }
-}
-
 int dressLevel(GameObject& level, const levels::LevelData& data, art::LevelArt& art) {
     int count = 0;
     dressProps(level, art, count);
@@ -127,7 +116,7 @@ levels::BuiltLevel buildLevelTemplate(World& world, int levelNumber, const std::
         return out;
     }
     auto data = std::make_shared<const levels::LevelData>(*parsed.level);
-    const art::Theme theme = artTheme(data->theme);
+    const art::Theme theme = data->theme;
     levels::LevelBuildOptions build;
     build.asTemplate = true;
     GameObject& level = levels::LevelBuilder::build(world, *data, nullptr, build);

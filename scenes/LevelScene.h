@@ -22,9 +22,6 @@ levels::BuiltLevel buildLevelTemplate(bp::World& world, int levelNumber, const s
 // each LevelProp its model, the finish its glowing bay. Returns how many props were dressed.
 int dressLevel(bp::GameObject& level, const levels::LevelData& data, bp::art::LevelArt& art);
 
-// The art look of a level theme.
-bp::art::Theme artTheme(levels::Theme theme);
-
 // The folder of the level files: $BUSPARKING_ASSETS/levels when that is set, else the
 // source tree's assets/levels.
 std::string levelDirectory();

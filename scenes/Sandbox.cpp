@@ -2,13 +2,13 @@
 
 #include "core/GameObject.h"
 #include "game/art/ArtLot.h"
+#include "game/levels/SandboxBay.h"
 #include "game/vehicle/BusFactory.h"
 #include "game/vehicle/VehicelController.h"
 #include "physics/Collider.h"
 #include "render/ConfettiEmitter.h"
 #include "render/MeshRenderer.h"
 #include "scenes/DrivingKit.h"
-#include "scenes/SandboxBay.h"
 #include "ui/Canvas.h"
 
 namespace bp {

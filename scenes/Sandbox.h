@@ -13,7 +13,7 @@
 namespace bp {
 
 struct SandboxOptions {
-    art::Theme theme = art::Theme::DayCity;
+    art::Theme theme = art::Theme::CityDay;
     bool engineSound = true;  // synthesize the engine clips (a few tens of milliseconds)
 };
 

@@ -31,15 +31,20 @@ class StartHandover : public bp::Component {
 
 }  // namespace
 
+void buildServicesObject(bp::World& world) {
+    bp::World::BuildScope scope(world);
+    auto& services = world.createObject("Services");
+    services.addComponent<TarvoPkg::LogsManager>();
+    services.addComponent<CrashlyticsInit>();
+    services.addComponent<NotificationManager>();
+}
+
 void buildStartScene(bp::World& world) {
     bp::World::BuildScope scope(world);
     world.createObject("GameStats").addComponent<GameStats>();
     world.createObject("SaveValues").addComponent<SaveValues>();
     world.createObject("Splash").addComponent<Splash>();
-    auto& services = world.createObject("Services");
-    services.addComponent<TarvoPkg::LogsManager>();
-    services.addComponent<CrashlyticsInit>();
-    services.addComponent<NotificationManager>();
+    buildServicesObject(world);
     world.createObject("Handover").addComponent<StartHandover>();
 }
 

@@ -9,5 +9,8 @@ class World;
 namespace scenes {
 
 void buildStartScene(bp::World& world);
+// The log switch, the services' bootstrap and the reminder: part of the start scene,
+// and added to the first scene of a run that starts elsewhere (--level, --sandbox).
+void buildServicesObject(bp::World& world);
 
 }  // namespace scenes

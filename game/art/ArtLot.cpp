@@ -165,7 +165,7 @@ ArtLot buildArtLot(World& world, const ArtLotDesc& d) {
             place("lamp", {sx * (d.size.x * 0.5f + 1.f), 0, -10.f}, sx > 0 ? -90.f : 90.f);
             place("lamp", {sx * (d.size.x * 0.5f + 1.f), 0, 14.f}, sx > 0 ? -90.f : 90.f);
         }
-        if (d.theme == Theme::DayCity)
+        if (d.theme == Theme::CityDay)
             for (float sx : {-1.f, 1.f})
                 place("tree", {sx * (d.size.x * 0.5f + 3.5f), 0, 0.f}, 0.f, {.seed = 3});
     }

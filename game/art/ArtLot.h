@@ -33,7 +33,7 @@ GameObject& spawnBusModel(World& world, const BusModel& model, GameObject* paren
                           const BusPartNames& names = {});
 
 struct ArtLotDesc {
-    Theme theme = Theme::DayCity;
+    Theme theme = Theme::CityDay;
     Vec2 size{40.f, 60.f};  // metres (x, z), centred on the origin
     Vec3 bayCenter{0.f, 0.f, 18.f};
     float bayYaw = 0.f;  // degrees

@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/Log.h"
+#include "game/art/ArtHash.h"
 #include "game/art/GroundArt.h"
 #include "game/art/PropArt.h"
+#include "game/art/PropKinds.h"
 #include "render/GlowPulse.h"
 #include "render/MeshBuilder.h"
 #include "render/MeshRenderer.h"
@@ -20,10 +24,7 @@ namespace bp::art {
 namespace {
 
 float hash01(unsigned seed, unsigned salt) {
-    unsigned h = seed * 747796405u + salt * 2891336453u + 7919u;
-    h = ((h >> ((h >> 28u) + 4u)) ^ h) * 277803737u;
-    h = (h >> 22u) ^ h;
-    return float(h & 0xFFFFu) / 65535.f;
+    return art::hash01(seed, salt, kLevelArtStream);
 }
 
 Color shade(Color c, float k) {
@@ -366,8 +367,8 @@ void groundModel(Parts& p, const Ctx& c) {
     }
     // Kerb stones round the rim, coloured by the district.
     Color k1 = rgbHex(0xE8E8E8), k2 = rgbHex(0xD32F2F);
-    if (c.theme == Theme::EveningBusiness) k1 = rgbHex(0xD5D2CC), k2 = rgbHex(0x6D717A);
-    if (c.theme == Theme::NightPort) k1 = rgbHex(0xF2C230), k2 = rgbHex(0x2E2F33);
+    if (c.theme == Theme::BusinessEvening) k1 = rgbHex(0xD5D2CC), k2 = rgbHex(0x6D717A);
+    if (c.theme == Theme::PortNight) k1 = rgbHex(0xF2C230), k2 = rgbHex(0x2E2F33);
     MeshBuilder& kerb = solid(p, 0.05f);
     for (int side = 0; side < 4; ++side) {
         bool alongX = side < 2;
@@ -419,7 +420,7 @@ void shrubModel(Parts& p, const Ctx& c) {
 
 void planterModel(Parts& p, const Ctx& c) {
     MeshBuilder& b = solid(p, 0.1f);
-    const bool modern = c.theme != Theme::DayCity;
+    const bool modern = c.theme != Theme::CityDay;
     const float w = 1.6f, h = 0.55f;
     Color body = modern ? rgbHex(0x4A4F57) : rgbHex(0xB0703F),
           rim = modern ? rgbHex(0xC9CCD1) : rgbHex(0x8A5530);
@@ -811,51 +812,55 @@ void fallbackModel(Parts& p, const Ctx& c) {
 
 // ---------------------------------------------------------------- registry
 
+// The kinds, their default sizes and variant counts are in PropKinds.cpp; here is how
+// each is modelled.
+using BuildFn = void (*)(Parts&, const Ctx&);
+
 struct KindRecipe {
-    const char* name;
-    Vec3 defaults;  // metres, for axes the file leaves at 0
-    unsigned variants;
-    void (*build)(Parts&, const Ctx&);
+    const PropKind* kind;
+    BuildFn build;
+    Vec3 defaults() const { return {kind->width, kind->height, kind->length}; }
 };
 
-const std::vector<KindRecipe>& recipes() {
-    static const std::vector<KindRecipe> all = {
-        // Obstacle shapes.
-        {"cone", {0.5f, 0.75f, 0.5f}, 1, coneModel},
-        {"bollard", {0.25f, 1.f, 0.25f}, 1, bollardModel},
-        {"cylinder", {0.6f, 1.f, 0.6f}, 4, cylinderModel},
-        {"barrier", {2.f, 1.f, 0.5f}, 1, barrierModel},
-        {"car", {1.9f, 1.5f, 4.5f}, 7, carModel},
-        {"box", {1.f, 1.f, 1.f}, 5, boxModel},
-        {"wall", {4.f, 1.2f, 0.3f}, 1, wallModel},
-        {"kerb", {4.f, 0.16f, 0.3f}, 1, kerbModel},
-        {"barrier_arm", {7.f, 0.2f, 0.2f}, 1, barrierArmModel},
-        {"barrier_post", {0.3f, 1.35f, 0.3f}, 1, barrierPostModel},
-        {"ground", {60.f, 0.f, 100.f}, 1, groundModel},
-        // Scenery.
-        {"bay_line", {0.15f, 0.01f, 13.f}, 1, bayLineModel},
-        {"bench", {1.8f, 0.9f, 0.65f}, 2, benchModel},
-        {"bollard_light", {0.22f, 1.f, 0.22f}, 1, bollardLightModel},
-        {"bus_shelter", {1.6f, 2.6f, 4.f}, 2, busShelterModel},
-        {"container_stack", {2.44f, 5.2f, 6.1f}, 7, containerStackModel},
-        {"crane", {10.f, 34.f, 10.f}, 2, craneModel},
-        {"flag_pole", {0.2f, 9.f, 0.2f}, 5, flagPoleModel},
-        {"floodlight", {0.6f, 16.f, 0.6f}, 1, floodlightModel},
-        {"lamp_post", {0.3f, 6.f, 0.3f}, 1, lampPostModel},
-        {"office_tower", {14.f, 32.f, 14.f}, 4, officeTowerModel},
-        {"planter", {1.6f, 1.1f, 1.6f}, 3, planterModel},
-        {"shrub", {1.4f, 1.f, 1.4f}, 6, shrubModel},
-        {"street_lamp", {0.4f, 8.f, 0.4f}, 1, streetLampModel},
-        {"tree", {2.6f, 5.f, 2.6f}, 4, treeModel},
-        {"warehouse", {18.f, 9.f, 26.f}, 4, warehouseModel},
+BuildFn builderFor(std::string_view kind) {
+    static const std::vector<std::pair<std::string_view, BuildFn>> all = {
+        {"cone", coneModel},
+        {"bollard", bollardModel},
+        {"cylinder", cylinderModel},
+        {"barrier", barrierModel},
+        {"car", carModel},
+        {"box", boxModel},
+        {"wall", wallModel},
+        {"kerb", kerbModel},
+        {"barrier_arm", barrierArmModel},
+        {"barrier_post", barrierPostModel},
+        {"ground", groundModel},
+        {"bay_line", bayLineModel},
+        {"bench", benchModel},
+        {"bollard_light", bollardLightModel},
+        {"bus_shelter", busShelterModel},
+        {"container_stack", containerStackModel},
+        {"crane", craneModel},
+        {"flag_pole", flagPoleModel},
+        {"floodlight", floodlightModel},
+        {"lamp_post", lampPostModel},
+        {"office_tower", officeTowerModel},
+        {"planter", planterModel},
+        {"shrub", shrubModel},
+        {"street_lamp", streetLampModel},
+        {"tree", treeModel},
+        {"warehouse", warehouseModel},
     };
-    return all;
+    for (const auto& [name, build] : all)
+        if (name == kind) return build;
+    return nullptr;
 }
 
-const KindRecipe* findRecipe(std::string_view kind) {
-    for (const KindRecipe& s : recipes())
-        if (kind == s.name) return &s;
-    return nullptr;
+std::optional<KindRecipe> findRecipe(std::string_view kind) {
+    const PropKind* k = findPropKind(kind);
+    BuildFn build = k ? builderFor(kind) : nullptr;
+    if (!build) return std::nullopt;
+    return KindRecipe{k, build};
 }
 
 Vec3 resolve(Vec3 size, Vec3 defaults) {
@@ -895,27 +900,28 @@ std::string cacheKey(std::string_view kind, Vec3 size, unsigned variant) {
 const std::vector<std::string>& levelArtKinds() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
-        for (const KindRecipe& s : recipes()) out.emplace_back(s.name);
+        for (const PropKind& k : propKinds())
+            if (builderFor(k.name)) out.emplace_back(k.name);
         return out;
     }();
     return names;
 }
 
 bool hasLevelArt(std::string_view kind) {
-    return findRecipe(kind) != nullptr;
+    return findRecipe(kind).has_value();
 }
 
 Vec3 levelArtDefaultSize(std::string_view kind) {
-    const KindRecipe* s = findRecipe(kind);
-    return s ? s->defaults : Vec3(1.f);
+    const std::optional<KindRecipe> s = findRecipe(kind);
+    return s ? s->defaults() : Vec3(1.f);
 }
 
 LevelArt::LevelArt(Theme theme) : theme_(theme) {}
 
 const ArtModel& LevelArt::model(std::string_view kind, Vec3 size, unsigned variant) {
-    const KindRecipe* recipe = findRecipe(kind);
-    const Vec3 s = resolve(size, recipe ? recipe->defaults : Vec3(1.f));
-    const unsigned v = recipe ? variant % std::max(1u, recipe->variants) : 0u;
+    const std::optional<KindRecipe> recipe = findRecipe(kind);
+    const Vec3 s = resolve(size, recipe ? recipe->defaults() : Vec3(1.f));
+    const unsigned v = recipe ? variant % std::max(1u, recipe->kind->variants) : 0u;
     std::string key = cacheKey(kind, s, v);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
 
@@ -927,7 +933,7 @@ const ArtModel& LevelArt::model(std::string_view kind, Vec3 size, unsigned varia
         if (e.b.vertexCount() > 0) meshes.push_back(e.b.toMesh(std::string(kind) + "_" + e.name));
     if (parts.fit) fitTo(meshes, s);
     ArtModel out;
-    out.known = recipe != nullptr;
+    out.known = recipe.has_value();
     size_t i = 0;
     for (auto& e : parts.list) {
         if (e.b.vertexCount() == 0) continue;
@@ -978,7 +984,7 @@ MeshPtr bayBeacon(Vec2 size, Color color) {
 Material beaconMaterial(Theme theme) {
     Material m;
     // Daylight washes an additive glow out, so the day's column is stronger.
-    m.baseColor = withAlpha(Color(1.f), theme == Theme::DayCity ? 0.42f : 0.3f);
+    m.baseColor = withAlpha(Color(1.f), theme == Theme::CityDay ? 0.42f : 0.3f);
     m.unlit = true;
     m.blend = BlendMode::Additive;
     m.doubleSided = true;
@@ -1007,7 +1013,7 @@ void LevelArt::dressBay(GameObject& object, Vec2 size) {
     add(glowB.build("bay_glow"), outline, false);
     // A faint wash inside the outline, so the target reads as a zone and not just lines.
     Material wash;
-    wash.baseColor = withAlpha(cyan, theme_ == Theme::DayCity ? 0.16f : 0.22f);
+    wash.baseColor = withAlpha(cyan, theme_ == Theme::CityDay ? 0.16f : 0.22f);
     wash.unlit = true;
     wash.blend = BlendMode::Additive;
     wash.specular = 0.f;

@@ -10,7 +10,7 @@
 // is a flat, cool, glowing outline. Lamps, floodlights and windows are lit on the evening
 // and night themes.
 //
-//   bp::art::LevelArt art(bp::art::Theme::NightPort);
+//   bp::art::LevelArt art(bp::art::Theme::PortNight);
 //   art.dress(obj, "crane", {10, 34, 10});     // adds the MeshRenderers to obj
 //   art.dressBay(finishChild, {3.6f, 13.f});
 //

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/Log.h"
+#include "game/art/ArtHash.h"
 #include "game/art/GroundArt.h"
 #include "render/GlowPulse.h"
 #include "render/MeshRenderer.h"
@@ -11,12 +12,8 @@
 namespace bp::art {
 
 namespace {
-// Small deterministic hash for per-seed variety.
 float hash01(unsigned seed, unsigned salt) {
-    unsigned h = seed * 747796405u + salt * 2891336453u + 12345u;
-    h = ((h >> ((h >> 28u) + 4u)) ^ h) * 277803737u;
-    h = (h >> 22u) ^ h;
-    return float(h & 0xFFFFu) / 65535.f;
+    return art::hash01(seed, salt, kPropStream);
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/GameObject.h"
+#include "game/art/ArtHash.h"
 #include "game/art/PropArt.h"
 #include "render/DirectionalLight.h"
 
@@ -87,10 +88,7 @@ ThemeLook makeNight() {
 }
 
 float hash01(unsigned seed, unsigned salt) {
-    unsigned h = seed * 747796405u + salt * 2891336453u + 99u;
-    h = ((h >> ((h >> 28u) + 4u)) ^ h) * 277803737u;
-    h = (h >> 22u) ^ h;
-    return float(h & 0xFFFFu) / 65535.f;
+    return art::hash01(seed, salt, kBackdropStream);
 }
 
 // One building facing the lot: a block with rows of windows on the side towards the origin.
@@ -139,9 +137,9 @@ void crane(MeshBuilder& b, MeshBuilder& glow, Vec3 base, float yaw) {
 const ThemeLook& themeLook(Theme theme) {
     static const ThemeLook day = makeDay(), evening = makeEvening(), night = makeNight();
     switch (theme) {
-        case Theme::EveningBusiness:
+        case Theme::BusinessEvening:
             return evening;
-        case Theme::NightPort:
+        case Theme::PortNight:
             return night;
         default:
             return day;
@@ -149,16 +147,17 @@ const ThemeLook& themeLook(Theme theme) {
 }
 
 bool themeFromName(std::string_view n, Theme& out) {
-    if (n == "day" || n == "DayCity") return out = Theme::DayCity, true;
-    if (n == "evening" || n == "EveningBusiness") return out = Theme::EveningBusiness, true;
-    if (n == "night" || n == "NightPort") return out = Theme::NightPort, true;
+    if (n == "day" || n == "city_day" || n == "CityDay") return out = Theme::CityDay, true;
+    if (n == "evening" || n == "business_evening" || n == "BusinessEvening")
+        return out = Theme::BusinessEvening, true;
+    if (n == "night" || n == "port_night" || n == "PortNight") return out = Theme::PortNight, true;
     return false;
 }
 
 Theme themeForLevel(int level) {
     // Each block of forty levels walks the three looks in runs, so neighbours share one.
     int k = ((level % 40) + 40) % 40;
-    return k < 14 ? Theme::DayCity : k < 27 ? Theme::EveningBusiness : Theme::NightPort;
+    return k < 14 ? Theme::CityDay : k < 27 ? Theme::BusinessEvening : Theme::PortNight;
 }
 
 void applyTheme(World& world, Theme theme, GameObject* parent) {
@@ -191,9 +190,9 @@ void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, MeshBuilder& groundOut
                    unsigned seed) {
     Vec2 half = lot * 0.5f;
     // Ground beyond the lot: pavement for the city, concrete for the port.
-    Color ground = theme == Theme::NightPort ? rgbHex(0x6B6E72) : rgbHex(0xA9A9A3);
+    Color ground = theme == Theme::PortNight ? rgbHex(0x6B6E72) : rgbHex(0xA9A9A3);
     groundOut.color(ground).box({0, -0.16f, 0}, {lot.x + 160.f, 0.2f, lot.y + 160.f});
-    if (theme == Theme::DayCity)
+    if (theme == Theme::CityDay)
         groundOut.color(rgbHex(0x6FAE4A)).box({0, -0.14f, 0}, {lot.x + 14.f, 0.2f, lot.y + 14.f});
     const float ring = 10.f;
     unsigned n = 0;
@@ -210,7 +209,7 @@ void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, MeshBuilder& groundOut
             }
         }
     };
-    if (theme == Theme::DayCity) {
+    if (theme == Theme::CityDay) {
         static const Color walls[] = {rgbHex(0xF2C6A0), rgbHex(0xBFD7EA), rgbHex(0xF7E3A1),
                                       rgbHex(0xD9C2E8), rgbHex(0xC8E6C9), rgbHex(0xFFCCBC)};
         around([&](Vec3 p, bool alongX, float s, unsigned i) {
@@ -227,7 +226,7 @@ void buildBackdrop(MeshBuilder& solid, MeshBuilder& glow, MeshBuilder& groundOut
             }
             return w + 1.f;
         });
-    } else if (theme == Theme::EveningBusiness) {
+    } else if (theme == Theme::BusinessEvening) {
         static const Color walls[] = {rgbHex(0x5C6F8A), rgbHex(0x7D8CA3), rgbHex(0x46566E), rgbHex(0x8A97A8)};
         around([&](Vec3 p, bool alongX, float s, unsigned i) {
             float w = 14.f + 10.f * hash01(seed, i), d = 14.f + 8.f * hash01(seed, i + 50);

@@ -1,18 +1,16 @@
-// The three looks of the levels: a daytime city car park, an evening business district
-// and a night port yard. A theme sets the sky, fog, ambient light and sun, the asphalt
-// and paint colours, whether the lamps are lit, and builds the surroundings beyond the lot.
+// How the three looks of the levels (Theme.h) are drawn. A theme sets the sky, fog, ambient light and sun,
+// the asphalt and paint colours, whether the lamps are lit, and builds the surroundings beyond the lot.
 #pragma once
 
 #include <string_view>
 
 #include "core/World.h"
+#include "game/art/Theme.h"
 #include "render/Atmosphere.h"
 #include "render/Material.h"
 #include "render/MeshBuilder.h"
 
 namespace bp::art {
-
-enum class Theme { DayCity, EveningBusiness, NightPort };
 
 struct ThemeLook {
     const char* name;
@@ -28,7 +26,8 @@ struct ThemeLook {
 };
 
 const ThemeLook& themeLook(Theme theme);
-// "day", "evening", "night" (also the enum's names); false when unknown.
+// "day", "evening", "night" (also the level files' "city_day", ... and the enum's
+// names); false when unknown.
 bool themeFromName(std::string_view name, Theme& out);
 // Level number to theme: blocks of levels share a look.
 Theme themeForLevel(int levelNumber);

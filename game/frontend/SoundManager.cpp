@@ -4,6 +4,7 @@
 
 #include "core/GameObject.h"
 #include "core/Log.h"
+#include "core/Slot.h"
 #include "core/World.h"
 #include "game/sounds/GameClips.h"
 #include "prefs/PrefStore.h"
@@ -21,14 +22,11 @@ uint32_t fieldBit(std::string_view field) {
 }  // namespace
 
 void SoundManager::Awake() {
-    if (Instance && Instance.get() != this) {
-        // Only the component goes: the duplicate's object may carry other things.
-        world().destroy(*this);
+    // Only a duplicate component goes: its object may carry other things.
+    if (!bp::claimFirst(Instance, *this,
+                        {.duplicate = bp::KeepFirst::Duplicate::DestroyComponent, .acrossLoads = true}))
         return;
-    }
-    Instance = this;
     bp::GameSound::live = this;
-    world().dontDestroyOnLoad(gameObject());
 }
 
 void SoundManager::PlaySlot(Slot slot) {

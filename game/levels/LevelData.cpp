@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "game/art/PropKinds.h"
+
 namespace levels {
 
 std::string_view shapeName(Shape s) {
@@ -22,23 +24,10 @@ bool sizeRequired(Shape s) {
 }
 
 Float3 defaultSize(Shape s) {
-    switch (s) {
-        case Shape::Cone:
-            return {0.5f, 0.75f, 0.5f};
-        case Shape::Bollard:
-            return {0.25f, 1.0f, 0.25f};
-        case Shape::Cylinder:
-            return {0.6f, 1.0f, 0.6f};
-        case Shape::Barrier:
-            return {2.0f, 1.0f, 0.5f};  // a water-filled road barrier
-        case Shape::Car:
-            return {1.9f, 1.5f, 4.5f};
-        case Shape::Box:
-        case Shape::Wall:
-        case Shape::Kerb:
-            break;
-    }
-    return {1.f, 1.f, 1.f};
+    // Every shape is a kind the art draws, so the table has it (the level art's tests
+    // hold that).
+    const bp::art::PropKind* k = bp::art::findPropKind(shapeName(s));
+    return k ? Float3{k->width, k->height, k->length} : Float3{1.f, 1.f, 1.f};
 }
 
 std::string levelFileName(int level) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/art/Theme.h"
+
 namespace levels {
 
 inline constexpr int kFormatVersion = 1;
@@ -33,12 +35,14 @@ inline constexpr std::array<std::string_view, 8> kShapeNames = {"box",     "cyli
 std::string_view shapeName(Shape s);
 // Round shapes (cylinder, cone, bollard) use size.x as their diameter.
 bool isRound(Shape s);
-// The size a shape gets when the file leaves it out (metres, x width, y height, z length).
+// The size a shape gets when the file leaves it out (metres, x width, y height, z length),
+// the same the art gives the kind (game/art/PropKinds.h).
 Float3 defaultSize(Shape s);
-// Box, wall and kerb have no sensible default: the file must give their size.
+// Box, wall and kerb have no sensible default for a level: the file must give their size.
 bool sizeRequired(Shape s);
 
-enum class Theme { CityDay, BusinessEvening, PortNight };
+// The level's look; the art draws it, the file names it.
+using Theme = bp::art::Theme;
 inline constexpr std::array<std::string_view, 3> kThemeNames = {"city_day", "business_evening", "port_night"};
 std::string_view themeName(Theme t);
 

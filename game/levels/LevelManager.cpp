@@ -5,6 +5,7 @@
 
 #include "core/Animator.h"
 #include "core/Log.h"
+#include "core/Slot.h"
 #include "core/World.h"
 #include "game/levels/GameplayCalls.h"
 #include "game/levels/LevelDescription.h"
@@ -62,7 +63,7 @@ void LevelManager::remapRefs(const CloneMap& map) {
 }
 
 void LevelManager::Awake() {
-    instance = this;
+    bp::claimLatest(instance, *this);
     LevelLink::live = this;
     // A level never starts frozen, whichever way the previous scene was left, and no
     // finger carries over from it.

@@ -14,6 +14,7 @@
 #include "camera/FollowCamera.h"
 #include "core/Component.h"
 #include "core/GameObject.h"
+#include "core/RunState.h"
 #include "game/levels/LevelTemplates.h"
 #include "game/levels/StarRating.h"
 #include "game/state/Progress.h"
@@ -43,6 +44,7 @@ class LevelManager : public Component, public LevelLink {
     static inline Ref<LevelManager> instance;
     // The level in play starts with the bus in reverse; kept across loads.
     static inline bool isreveseCheck = false;
+    static inline const bp::RunStateReset resetRunFlags{[] { isreveseCheck = false; }};
 
     levels::LevelTemplates levelObj;  // one template per level number
     Ref<GameObject> Player;           // the bus

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "core/Slot.h"
 #include "core/World.h"
 #include "input/Input.h"
 
 namespace bp {
 
 void starFxController::Awake() {
-    myStarFxController = this;
+    bp::claimLatest(myStarFxController, *this);
 }
 
 void starFxController::Start() {

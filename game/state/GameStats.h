@@ -8,7 +8,8 @@
 
 namespace bp {
 class PrefStore;
-}
+class World;
+}  // namespace bp
 
 class GameStats : public bp::Component {
     BP_COMPONENT(GameStats)
@@ -18,8 +19,9 @@ class GameStats : public bp::Component {
 
     void Awake() override;
 
-    int CurrentLevel() const { return get("currentLevel"); }
-    void CurrentLevel(int v) { set("currentLevel", v); }
+    static constexpr const char* kCurrentLevelKey = "currentLevel";
+    int CurrentLevel() const { return get(kCurrentLevelKey); }
+    void CurrentLevel(int v) { set(kCurrentLevelKey, v); }
     int UnlockLevel() const { return get("UnlockLevel"); }
     void UnlockLevel(int v) { set("UnlockLevel", v); }
     int FailedLevel() const { return get("FailedLevel"); }
@@ -32,6 +34,12 @@ class GameStats : public bp::Component {
     void Tutorial(int v) { set("Tutorial", v); }
 
     bp::PrefStore& prefs() const;
+
+    // The level CurrentLevel reads and writes, for code that has the World but no
+    // GameStats object (the level scene's builder, the command line's --level).
+    // 0 when the World has no store.
+    static int CurrentLevelOf(const bp::World& world);
+    static void SetCurrentLevelOf(bp::World& world, int level);
 
   private:
     int get(const char* key) const;

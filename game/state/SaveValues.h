@@ -7,6 +7,7 @@
 
 #include "core/Component.h"
 #include "core/Handle.h"
+#include "core/RunState.h"
 
 class SaveValues : public bp::Component {
     BP_COMPONENT(SaveValues)
@@ -22,6 +23,10 @@ class SaveValues : public bp::Component {
     static inline bool isClassicMode = false;
     static inline bool isModernMode = false;
     static inline bool isChallengeMode = false;
+    static inline const bp::RunStateReset resetRunFlags{[] {
+        isBackFromGameplay = false;
+        isClassicMode = isModernMode = isChallengeMode = false;
+    }};
 
     static inline bp::Ref<SaveValues> _instance;
     static SaveValues* instance() { return _instance.get(); }

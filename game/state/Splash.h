@@ -5,6 +5,7 @@
 
 #include "core/Component.h"
 #include "core/Handle.h"
+#include "core/RunState.h"
 
 class Splash : public bp::Component {
     BP_COMPONENT(Splash)
@@ -14,6 +15,10 @@ class Splash : public bp::Component {
     static inline bool isBackFromGameplay = false;
     // False at process start; set once the progress load has run.
     static inline bool isoneTime = false;
+    static inline const bp::RunStateReset resetRunFlags{[] {
+        isBackFromGameplay = false;
+        isoneTime = false;
+    }};
 
     static inline bp::Ref<Splash> _instance;
     static Splash* Instance() { return _instance.get(); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Component.h"
+#include "core/Slot.h"
 #include "game/vehicle/Buse.h"
 
 namespace bp {
@@ -17,7 +18,7 @@ class BusManualSetting : public Component {
     std::vector<Buse> Buses;  // at least one record
     static inline Ref<BusManualSetting> Instance;
 
-    void Awake() override { Instance = this; }
+    void Awake() override { claimLatest(Instance, *this); }
 
     // The record to use: always the first (busNo selects nothing), with 0.8 added to
     // its TurnForce and BackToNormalTurnForce, in place.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Slot.h"
 #include "core/World.h"
 #include "game/state/GameStats.h"
 #include "game/vehicle/LevelLink.h"
@@ -25,11 +26,11 @@ int currentLevel(World& world) {
 }  // namespace
 
 void CarsController::Awake() {
-    instance = this;
+    bp::claimLatest(instance, *this);
 }
 
 void CarsController::Start() {
-    instance = this;
+    bp::claimLatest(instance, *this);
     // The level controller puts the bus on its start marker first, whatever the order
     // the two first frames happen to run in.
     LevelLink* level = LevelLink::get();

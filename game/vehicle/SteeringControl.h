@@ -6,6 +6,7 @@
 
 #include "core/Component.h"
 #include "core/Math.h"
+#include "core/RunState.h"
 #include "core/World.h"
 #include "ui/Graphic.h"
 #include "ui/PointerHandler.h"
@@ -26,6 +27,10 @@ class SteeringControl : public Component, public PointerHandler {
     static inline float wheelAngle = 0.f;
     // A pointer holds the wheel.
     static inline bool wheelBeingHeld = false;
+    static inline const bp::RunStateReset resetRunWheel{[] {
+        wheelAngle = 0.f;
+        wheelBeingHeld = false;
+    }};
 
     void Start() override;
     void Update() override;

@@ -7,6 +7,7 @@
 #include "audio/AudioListener.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
+#include "core/Slot.h"
 #include "core/World.h"
 #include "game/sounds/GameSound.h"
 #include "game/state/Progress.h"
@@ -27,7 +28,7 @@ const Input* VehicelController::input() const {
 }
 
 void VehicelController::Start() {
-    Instance = this;
+    bp::claimLatest(Instance, *this);
     MaxTurnForce = TurnForce;
     if (!gameObject().getComponent<AudioListener>()) gameObject().addComponent<AudioListener>();
 

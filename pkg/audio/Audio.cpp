@@ -4,6 +4,7 @@
 
 #include "core/GameObject.h"
 #include "core/Log.h"
+#include "core/Slot.h"
 #include "core/World.h"
 #include "prefs/PrefStore.h"
 #include "ui/EventSystem.h"
@@ -11,12 +12,9 @@
 namespace TarvoPkg {
 
 void Audio::Awake() {
-    if (Instance && Instance.get() != this) {
-        world().destroy(*this);
+    if (!bp::claimFirst(Instance, *this,
+                        {.duplicate = bp::KeepFirst::Duplicate::DestroyComponent, .acrossLoads = true}))
         return;
-    }
-    Instance = this;
-    world().dontDestroyOnLoad(gameObject());
 }
 
 void Audio::Start() {

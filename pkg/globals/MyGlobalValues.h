@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/RunState.h"
+
 namespace TarvoPkg {
 
 class MyGlobalValues {
@@ -11,6 +13,11 @@ class MyGlobalValues {
     static inline std::string rewardType = "doublecoins";
     static inline int selectedLvl = 1;
     static inline bool isAdsBlock = false;
+    static inline const bp::RunStateReset resetRunValues{[] {
+        rewardType = "doublecoins";
+        selectedLvl = 1;
+        isAdsBlock = false;
+    }};
 };
 
 }  // namespace TarvoPkg

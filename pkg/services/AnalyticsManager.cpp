@@ -1,12 +1,13 @@
 #include "pkg/services/AnalyticsManager.h"
 
+#include "core/Slot.h"
 #include "pkg/services/EventLevel.h"
 #include "services/AnalyticsService.h"
 
 namespace TarvoPkg {
 
 void AnalyticsManager::Awake() {
-    Instance = this;
+    bp::claimLatest(Instance, *this);
 }
 
 void AnalyticsManager::SimpleEvent(const std::string& str) {

@@ -1,11 +1,12 @@
 #include "pkg/services/CrashlyticsInit.h"
 
 #include "core/Log.h"
+#include "core/Slot.h"
 #include "core/World.h"
 #include "services/AnalyticsService.h"
 
 void CrashlyticsInit::Awake() {
-    if (!_Instance) _Instance = this;
+    bp::claimFirst(_Instance, *this, {.duplicate = bp::KeepFirst::Duplicate::Leave});
 }
 
 void CrashlyticsInit::Start() {

@@ -139,6 +139,12 @@ class World {
     using SceneBuilder = std::function<void(World&)>;
     void registerScene(std::string name, SceneBuilder builder);
     bool hasScene(std::string_view name) const { return scenes_.count(std::string(name)) != 0; }
+    // Every registered scene, by name.
+    std::vector<std::string> sceneNames() const {
+        std::vector<std::string> out;
+        for (const auto& [name, builder] : scenes_) out.push_back(name);
+        return out;
+    }
     // Takes effect at the end of the frame; several in one frame run in order.
     void loadScene(std::string_view name);
     // The current scene keeps running until the new one takes over (a couple of frames).

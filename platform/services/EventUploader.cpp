@@ -62,6 +62,18 @@ void EventUploader::wake() {
     cv_.notify_all();
 }
 
+void EventUploader::drain(std::chrono::milliseconds limit) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!worker_.joinable()) return;
+    }
+    const auto failuresBefore = stats().failures;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    wake();
+    while (queue_.size() > 0 && std::chrono::steady_clock::now() < end && stats().failures == failuresBefore)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 EventUploader::Stats EventUploader::stats() const {
     std::lock_guard lock(mutex_);
     return stats_;

@@ -40,6 +40,9 @@ class EventUploader {
     void stop();
     // Something was queued: an idle worker sends it now (a backing-off one waits its turn).
     void wake();
+    // At exit: waits up to `limit` for the queue to empty, giving up at the first failed
+    // attempt (what is left is sent by a later run). Does nothing when not started.
+    void drain(std::chrono::milliseconds limit);
 
     struct Stats {
         int64_t batchesSent = 0;

@@ -1,7 +1,12 @@
 #include "services/SqliteEventQueue.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 
@@ -162,6 +167,23 @@ std::unique_ptr<SqliteEventQueue> SqliteEventQueue::open(const fs::path& file, s
         sqlite3_bind_text(put.s, 1, q->installId_.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_step(put.s);
     }
+    {
+        Step meta(q->db_, "SELECT value FROM meta WHERE key = 'folded'");
+        if (meta.rc == SQLITE_OK && sqlite3_step(meta.s) == SQLITE_ROW)
+            q->folded_ = sqlite3_column_int64(meta.s, 0);
+    }
+    const std::string pending = file.string() + ".pending";
+    q->journalFd_ = ::open(pending.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (q->journalFd_ < 0)
+        logWarn("event queue: cannot open %s; events go straight to the database", pending.c_str());
+    if (q->journalFd_ >= 0) {
+        std::lock_guard lock(q->mutex_);
+        q->foldLocked();  // what the previous run appended and did not fold
+        // A line cut short by a kill inside write() would run into the next append.
+        if (::lseek(q->journalFd_, 0, SEEK_END) > q->folded_ && ::ftruncate(q->journalFd_, q->folded_) == 0)
+            logWarn("event queue: dropped a cut-off line at the end of %s", pending.c_str());
+    }
+    q->startFolder();
     return q;
 }
 
@@ -189,8 +211,96 @@ std::unique_ptr<SqliteEventQueue> SqliteEventQueue::openForReading(const fs::pat
 }
 
 SqliteEventQueue::~SqliteEventQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    folderWake_.notify_all();
+    if (folder_.joinable()) folder_.join();
+    if (journalFd_ >= 0) {
+        std::lock_guard lock(mutex_);
+        foldLocked();
+        ::close(journalFd_);
+    }
     sqlite3_finalize(insert_);
     sqlite3_close_v2(db_);
+}
+
+void SqliteEventQueue::startFolder() {
+    if (journalFd_ < 0) return;
+    folder_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            // Appends notify without taking mutex_, so a wake-up can slip past; the
+            // time limit bounds how long such an event waits in the pending file.
+            folderWake_.wait_for(lock, std::chrono::milliseconds(200), [&] {
+                std::lock_guard j(journalMutex_);
+                return stopping_ || journalPending_ > 0;
+            });
+            if (stopping_) break;
+            foldLocked();
+        }
+    });
+}
+
+void SqliteEventQueue::fold() {
+    std::lock_guard lock(mutex_);
+    foldLocked();
+}
+
+void SqliteEventQueue::foldLocked() {
+    if (journalFd_ < 0 || !db_) return;
+    size_t taken = 0;
+    off_t end = 0;
+    {
+        std::lock_guard j(journalMutex_);
+        end = ::lseek(journalFd_, 0, SEEK_END);
+        taken = journalPending_;
+    }
+    if (end < folded_) folded_ = 0;  // truncated after a fold whose offset was not reset
+    if (end == folded_) {
+        std::lock_guard j(journalMutex_);
+        journalPending_ -= std::min(journalPending_, taken);
+        return;
+    }
+    std::string text(static_cast<size_t>(end - folded_), '\0');
+    const ssize_t got = ::pread(journalFd_, text.data(), text.size(), folded_);
+    if (got <= 0) return;
+    text.resize(static_cast<size_t>(got));
+    // Whole lines only: a torn last line (a kill inside write) is left for a later fold.
+    const size_t lastNewline = text.rfind('\n');
+    if (lastNewline == std::string::npos) return;
+    text.resize(lastNewline + 1);
+    exec("BEGIN");
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t nl = text.find('\n', start);
+        std::string_view line(text.data() + start, nl - start);
+        start = nl + 1;
+        const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+        if (t1 == std::string_view::npos || t2 == std::string_view::npos) continue;  // not ours: skipped
+        const int64_t timeMs = std::strtoll(std::string(line.substr(0, t1)).c_str(), nullptr, 10);
+        insertLocked(line.substr(t1 + 1, t2 - t1 - 1), line.substr(t2 + 1), timeMs);
+    }
+    trimLocked();
+    const int64_t newFolded = folded_ + static_cast<int64_t>(text.size());
+    Step put(db_, "INSERT OR REPLACE INTO meta(key, value) VALUES('folded', ?)");
+    sqlite3_bind_int64(put.s, 1, newFolded);
+    sqlite3_step(put.s);
+    if (!exec("COMMIT")) {
+        exec("ROLLBACK");
+        logFailure("move pending events into the queue");
+        return;
+    }
+    folded_ = newFolded;
+    std::lock_guard j(journalMutex_);
+    journalPending_ -= std::min(journalPending_, taken);
+    // Start the pending file afresh once it is all folded and has grown a little.
+    if (folded_ >= 64 * 1024 && ::lseek(journalFd_, 0, SEEK_END) == folded_ &&
+        ::ftruncate(journalFd_, 0) == 0) {
+        folded_ = 0;
+        exec("INSERT OR REPLACE INTO meta(key, value) VALUES('folded', 0)");
+    }
 }
 
 void SqliteEventQueue::logFailure(const char* what) const {
@@ -204,7 +314,33 @@ bool SqliteEventQueue::exec(const char* sql) {
 }
 
 bool SqliteEventQueue::append(std::string_view service, std::string_view name, int64_t timeMs) {
+    for (std::string_view part : {service, name})
+        for (unsigned char c : part)
+            if (c < 0x20) return false;  // a tab or newline would break the pending file's lines
+    if (journalFd_ >= 0 && service.size() + name.size() < 400) {
+        char line[512];
+        const int n = std::snprintf(line, sizeof line, "%lld\t%.*s\t%.*s\n", static_cast<long long>(timeMs),
+                                    static_cast<int>(service.size()), service.data(),
+                                    static_cast<int>(name.size()), name.data());
+        {
+            std::lock_guard j(journalMutex_);
+            // One write of the whole line: appended in one piece, so it is in the file
+            // or not at all when the process dies.
+            if (::write(journalFd_, line, static_cast<size_t>(n)) == n) {
+                ++journalPending_;
+                folderWake_.notify_one();
+                return true;
+            }
+        }
+        logFailure("write the pending events file");
+    }
     std::lock_guard lock(mutex_);
+    if (!insertLocked(service, name, timeMs)) return false;
+    trimLocked();
+    return true;
+}
+
+bool SqliteEventQueue::insertLocked(std::string_view service, std::string_view name, int64_t timeMs) {
     if (!insert_) return false;
     sqlite3_reset(insert_);
     sqlite3_bind_text(insert_, 1, service.data(), static_cast<int>(service.size()), SQLITE_STATIC);
@@ -218,6 +354,10 @@ bool SqliteEventQueue::append(std::string_view service, std::string_view name, i
         return false;
     }
     ++count_;
+    return true;
+}
+
+void SqliteEventQueue::trimLocked() {
     if (count_ > bound_) {
         // Trim in batches so a full queue does not pay a delete on every append.
         const size_t excess = count_ - bound_ + bound_ / 10;
@@ -232,11 +372,11 @@ bool SqliteEventQueue::append(std::string_view service, std::string_view name, i
             sqlite3_step(put.s);
         }
     }
-    return true;
 }
 
 std::vector<QueuedEvent> SqliteEventQueue::peek(size_t limit) const {
     std::lock_guard lock(mutex_);
+    const_cast<SqliteEventQueue*>(this)->foldLocked();
     std::vector<QueuedEvent> out;
     Step s(db_, "SELECT seq, service, name, time FROM events ORDER BY seq LIMIT ?");
     if (s.rc != SQLITE_OK) return out;
@@ -265,16 +405,19 @@ void SqliteEventQueue::acknowledge(int64_t seq) {
 
 size_t SqliteEventQueue::size() const {
     std::lock_guard lock(mutex_);
+    const_cast<SqliteEventQueue*>(this)->foldLocked();
     return count_;
 }
 
 int64_t SqliteEventQueue::dropped() const {
     std::lock_guard lock(mutex_);
+    const_cast<SqliteEventQueue*>(this)->foldLocked();
     return dropped_;
 }
 
 void SqliteEventQueue::clear() {
     std::lock_guard lock(mutex_);
+    foldLocked();
     if (exec("DELETE FROM events"))
         count_ = 0;
     else

@@ -3,11 +3,14 @@
 
 #include <atomic>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "Recorder.h"
 #include "TestWorld.h"
 #include "core/Notification.h"
+#include "core/RunState.h"
+#include "core/Slot.h"
 
 using namespace bp;
 using bp::test::CallLog;
@@ -73,21 +76,14 @@ class Kept : public Component {
     BP_COMPONENT(Kept)
   public:
     static inline Ref<Kept> Instance;
-    void Awake() override {
-        if (Instance && Instance.get() != this) {
-            world().destroy(gameObject());
-            return;
-        }
-        Instance = this;
-        world().dontDestroyOnLoad(gameObject());
-    }
+    void Awake() override { claimFirst(Instance, *this, {.acrossLoads = true}); }
 };
 
 class Local : public Component {
     BP_COMPONENT(Local)
   public:
     static inline Ref<Local> Instance;
-    void Awake() override { Instance = this; }
+    void Awake() override { claimLatest(Instance, *this); }
 };
 
 TEST(Slots, KeptSlotSurvivesLoadsAndDuplicatesRemoveThemselves) {
@@ -119,6 +115,51 @@ TEST(Slots, KeptSlotSurvivesLoadsAndDuplicatesRemoveThemselves) {
     Local::Instance.reset();
 }
 
+// The first-instance policy's answers to a duplicate, side by side: what is left of the
+// duplicate after the frame, and that the first keeps the slot throughout.
+class First : public Component {
+    BP_COMPONENT(First)
+  public:
+    static inline Ref<First> Instance;
+    static inline KeepFirst policy;
+    bool claimed = false;
+    void Awake() override { claimed = claimFirst(Instance, *this, policy); }
+};
+
+TEST(Slots, TheFirstInstanceKeepsTheSlotAndADuplicateGoesAsThePolicySays) {
+    struct Case {
+        KeepFirst::Duplicate duplicate;
+        bool objectLeft, componentLeft;
+    } cases[] = {
+        {KeepFirst::Duplicate::DestroyObject, false, false},
+        {KeepFirst::Duplicate::DestroyComponent, true, false},
+        {KeepFirst::Duplicate::Leave, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.duplicate));
+        TestWorld w;
+        First::policy = {.duplicate = c.duplicate};
+        First& a = w->createObject("A").addComponent<First>();
+        GameObject& bObj = w->createObject("B");
+        First& b = bObj.addComponent<First>();
+        EXPECT_TRUE(a.claimed);
+        EXPECT_FALSE(b.claimed);
+        w.frames(1);
+        EXPECT_EQ(First::Instance.get(), &a);
+        EXPECT_EQ(w->find("B") != nullptr, c.objectLeft);
+        if (c.objectLeft) {
+            EXPECT_EQ(bObj.getComponent<First>() != nullptr, c.componentLeft);
+        }
+        // Once the first is gone, the next to wake takes the slot.
+        w->destroy(a.gameObject());
+        w.frames(1);
+        EXPECT_FALSE(First::Instance);
+        First& d = w->createObject("D").addComponent<First>();
+        EXPECT_EQ(First::Instance.get(), &d);
+    }
+    First::Instance.reset();
+}
+
 TEST(Slots, AStaleHandleNeverResolvesToAReusedSlot) {
     TestWorld w;
     auto& a = w->createObject("A");
@@ -136,6 +177,19 @@ class Pointer : public Component {
     Ref<GameObject> target;
     void remapRefs(const CloneMap& m) override { m.apply(target); }
 };
+
+TEST(RunState, EveryRegisteredStaticGoesBackToItsStartOfRunValue) {
+    static int laps = 0;
+    static std::string mode = "classic";
+    static const RunStateReset lapsReset{[] { laps = 0; }};
+    static const RunStateReset modeReset{[] { mode = "classic"; }};
+    laps = 7;
+    mode = "challenge";
+    resetRunState();
+    EXPECT_EQ(laps, 0);
+    EXPECT_EQ(mode, "classic");
+    EXPECT_GE(RunStateReset::count(), 2u);
+}
 
 TEST(Templates, CopiesKeepOrderAndRemapInternalRefs) {
     TestWorld w;

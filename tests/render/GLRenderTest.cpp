@@ -55,7 +55,7 @@ Material unlit() {
 TEST(GLRender, ArtLotShowsSkyBusAndBay) {
     GLFixture fx;
     BP_REQUIRE_GL(fx);
-    art::ArtLot lot = art::buildArtLot(fx.w.world, {.theme = art::Theme::DayCity});
+    art::ArtLot lot = art::buildArtLot(fx.w.world, {.theme = art::Theme::CityDay});
     art::BusModel bus = art::buildBus();
     GameObject& busObj = art::spawnBusModel(fx.w.world, bus);
     busObj.transform().localPosition = {0, 0, 0};
@@ -73,7 +73,7 @@ TEST(GLRender, ArtLotShowsSkyBusAndBay) {
     EXPECT_GT(glm::length(Vec3(hi - lo)), 0.6f);
 
     // The sky along the top edge lies between the theme's horizon and zenith colours.
-    const auto& air = art::themeLook(art::Theme::DayCity).air;
+    const auto& air = art::themeLook(art::Theme::CityDay).air;
     Color sky = pixelUp(shot, 640, 715);
     for (int ch = 0; ch < 3; ++ch) {
         EXPECT_GE(sky[ch], std::min(air.skyTop[ch], air.skyHorizon[ch]) - 0.08f) << "channel " << ch;
@@ -188,7 +188,7 @@ TEST(GLRender, ShadowsFollowTheQualityLevel) {
 
 // Each theme's sky, and confetti that shows in the air once triggered.
 TEST(GLRender, ThemesAndConfetti) {
-    for (art::Theme theme : {art::Theme::DayCity, art::Theme::EveningBusiness, art::Theme::NightPort}) {
+    for (art::Theme theme : {art::Theme::CityDay, art::Theme::BusinessEvening, art::Theme::PortNight}) {
         const auto& look = art::themeLook(theme);
         SCOPED_TRACE(look.name);
         GLFixture fx(640, 360);

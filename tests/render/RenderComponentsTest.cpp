@@ -170,9 +170,9 @@ TEST(Themes, NamesLooksAndReapplying) {
         art::Theme theme;
     };
     for (Case c :
-         {Case{"day", true, art::Theme::DayCity}, Case{"evening", true, art::Theme::EveningBusiness},
-          Case{"NightPort", true, art::Theme::NightPort}, Case{"noon", false, art::Theme::DayCity}}) {
-        art::Theme t = art::Theme::DayCity;
+         {Case{"day", true, art::Theme::CityDay}, Case{"evening", true, art::Theme::BusinessEvening},
+          Case{"PortNight", true, art::Theme::PortNight}, Case{"noon", false, art::Theme::CityDay}}) {
+        art::Theme t = art::Theme::CityDay;
         EXPECT_EQ(art::themeFromName(c.name, t), c.known) << c.name;
         if (c.known) {
             EXPECT_EQ(t, c.theme) << c.name;
@@ -180,16 +180,16 @@ TEST(Themes, NamesLooksAndReapplying) {
     }
     // Night is darker than evening, evening than day: the sky overhead and the sun.
     auto lum = [](Color c) { return 0.3f * c.r + 0.6f * c.g + 0.1f * c.b; };
-    const auto &day = art::themeLook(art::Theme::DayCity), &eve = art::themeLook(art::Theme::EveningBusiness),
-               &night = art::themeLook(art::Theme::NightPort);
+    const auto &day = art::themeLook(art::Theme::CityDay), &eve = art::themeLook(art::Theme::BusinessEvening),
+               &night = art::themeLook(art::Theme::PortNight);
     EXPECT_GT(lum(day.air.skyTop), lum(eve.air.skyTop));
     EXPECT_GT(lum(eve.air.skyTop), lum(night.air.skyTop));
     EXPECT_GT(day.sunIntensity, night.sunIntensity);
     EXPECT_TRUE(night.lampsLit);
 
     TestWorld w;
-    art::applyTheme(w.world, art::Theme::DayCity);
-    art::applyTheme(w.world, art::Theme::NightPort);  // a level reload re-themes in place
+    art::applyTheme(w.world, art::Theme::CityDay);
+    art::applyTheme(w.world, art::Theme::PortNight);  // a level reload re-themes in place
     int suns = 0;
     w->forEachObject([&](GameObject& o) { suns += o.getComponent<DirectionalLight>() != nullptr; });
     EXPECT_EQ(suns, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "TestHost.h"
 #include "game/vehicle/VehicelController.h"
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
@@ -20,36 +21,25 @@ Color pixelUp(const Bitmap& b, int x, int yUp) {
     return b.get(x, b.height() - 1 - yUp);
 }
 
-// The sandbox on a world with physics, input and UI; drawn by the GL renderer, or by the
-// null renderer where only the behaviour matters.
+// The sandbox on a host with physics, input and UI; drawn by the GL renderer in a hidden
+// window (desktop GL, or GL ES when asked), or by the null renderer where only the
+// behaviour matters.
 struct SandboxWorld {
-    TestWorld w;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<RenderSystem> renderer;
-    PhysicsWorld physics{w.world};
-    InputSystem input{w.world};
-    ScriptedInput script;
-    UiSystem ui{w.world};
-    UiRenderer uiPaint;
+    TestHost w;
+    RenderSystem* renderer;
+    ScriptedInput& script;
+    UiSystem& ui;
 
-    explicit SandboxWorld(bool gl, bool gles = false) {
-        if (gl) {
-            window =
-                Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false, .gles = gles});
-            if (window) renderer = createGLRenderer(*window);
-            if (!renderer) return;
-        } else {
-            renderer = createNullRenderer({1280, 720});
-        }
-        renderer->install(w.world);
-        input.addBackend(&script);
-        ui.setScreenSize(renderer->drawableSize());
-        uiPaint.attach(*renderer, ui);
-        buildSandbox(w.world, {.engineSound = false});
-    }
-    ~SandboxWorld() {
-        uiPaint.detach();
-        if (renderer) renderer->uninstall(w.world);
+    explicit SandboxWorld(bool gl, bool gles = false)
+        : w({.video = gl ? host::Video::HiddenWindow : host::Video::Headless,
+             .gles = gles,
+             .audio = host::Audio::None,
+             .store = host::Store::None,
+             .vsync = false}),
+          renderer(w.host.renderer()),
+          script(w.host.scripted()),
+          ui(*w.host.ui()) {
+        if (renderer) buildSandbox(w.world, {.engineSound = false});
     }
     bool ok() const { return renderer != nullptr; }
     const UiWidgetInfo* widget(std::string_view name) {

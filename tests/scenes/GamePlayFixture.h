@@ -1,26 +1,25 @@
-// The "GamePlay" scene on a World with an in-memory store, physics, input, UI and the
-// null renderer (or a window's renderer), as the game sets them up, with the scenes the
+// The "GamePlay" scene on a host with an in-memory store, physics, input, UI and the
+// null renderer (or GL in a hidden window), as the game sets them up, with the scenes the
 // level reaches registered ("GamePlay" over the committed levels, the menu stand-in).
 // The run's static flags start as at process start.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "TestHost.h"
 #include "TestWorld.h"
 #include "core/Log.h"
+#include "core/RunState.h"
 #include "game/levels/LevelManager.h"
 #include "game/state/SaveValues.h"
 #include "game/state/Splash.h"
 #include "game/vehicle/CarsController.h"
 #include "game/vehicle/SteeringControl.h"
 #include "game/vehicle/VehicelController.h"
-#include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
-#include "physics/PhysicsWorld.h"
-#include "prefs/MemoryPrefStore.h"
-#include "render/NullRenderer.h"
 #include "render/RenderSystem.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
@@ -29,39 +28,40 @@
 namespace bp::test {
 
 inline void resetRunStatics() {
-    Splash::isoneTime = false;
-    Splash::isBackFromGameplay = false;
-    SaveValues::isBackFromGameplay = false;
-    SaveValues::isClassicMode = SaveValues::isModernMode = SaveValues::isChallengeMode = false;
-    LevelManager::isreveseCheck = false;
-    SteeringControl::wheelAngle = 0.f;
-    SteeringControl::wheelBeingHeld = false;
+    bp::resetRunState();
 }
 
-struct GamePlayWorld {
-    MemoryPrefStore prefs;
-    TestWorld w;
-    std::unique_ptr<RenderSystem> renderer;
-    PhysicsWorld physics{w.world};
-    InputSystem input{w.world};
-    ScriptedInput script;
-    UiSystem ui{w.world};
+// The size of the hidden window a picture test draws in with the GL renderer.
+struct GlWindow {
+    int width = 1280, height = 720;
+};
 
-    // `gl` is a renderer already made for a window; null: the null renderer.
-    explicit GamePlayWorld(std::unique_ptr<RenderSystem> gl = nullptr,
+struct GamePlayWorld {
+    TestHost w;
+    PrefStore& prefs;
+    RenderSystem* renderer;  // null when a GL window was asked for and cannot be had
+    ScriptedInput& script;
+    UiSystem& ui;
+
+    // `gl`: draw with the GL renderer in a hidden window of that size; none: the null
+    // renderer.
+    explicit GamePlayWorld(std::optional<GlWindow> gl = std::nullopt,
                            const std::string& levelDir = BP_LEVEL_DIR)
-        : renderer(std::move(gl)) {
+        : w({.video = gl ? host::Video::HiddenWindow : host::Video::Headless,
+             .audio = host::Audio::None,
+             .uiPainter = false,
+             .width = gl ? gl->width : 1280,
+             .height = gl ? gl->height : 720,
+             .vsync = false}),
+          prefs(*w.host.prefs()),
+          renderer(w.host.renderer()),
+          script(w.host.scripted()),
+          ui(*w.host.ui()) {
         resetRunStatics();
-        if (!renderer) renderer = createNullRenderer({1280, 720});
-        renderer->install(w.world);
-        w->provide<PrefStore>(&prefs);
-        input.addBackend(&script);
-        ui.setScreenSize(renderer->drawableSize());
         scenes::registerGamePlayScene(w.world, levelDir, {.synthesizeSounds = false});
         w->registerScene(scenes::kMainMenu, [](World& world) { world.createObject("MenuStandIn"); });
         Log::get().clearRecent();
     }
-    ~GamePlayWorld() { renderer->uninstall(w.world); }
 
     // Loads "GamePlay" on `level` and runs the first frames.
     LevelManager* play(int level, int frames = 2) {

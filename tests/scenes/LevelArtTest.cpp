@@ -8,6 +8,8 @@
 #include "core/GameObject.h"
 #include "core/Log.h"
 #include "game/art/LevelArt.h"
+#include "game/art/PropKinds.h"
+#include "game/levels/LevelData.h"
 #include "render/MeshRenderer.h"
 
 namespace bp::test {
@@ -62,7 +64,7 @@ TEST(LevelArt, ObstaclesFillTheirColliders) {
         {"wall", {0.3f, 1.2f, 3.f}, true},     {"kerb", {4.f, 0.16f, 0.3f}, true},
         {"kerb", {0.3f, 0.2f, 3.f}, true},
     };
-    LevelArt art(Theme::DayCity);
+    LevelArt art(Theme::CityDay);
     for (const Case& c : cases) {
         for (unsigned variant : {0u, 1u, 2u}) {
             Box b = solidBounds(art.model(c.kind, c.size, variant));
@@ -83,7 +85,7 @@ TEST(LevelArt, ObstaclesFillTheirColliders) {
 
 // A size left at 0 takes the kind's own; scenery given a size keeps its footprint.
 TEST(LevelArt, SizesDefaultPerAxis) {
-    LevelArt art(Theme::NightPort);
+    LevelArt art(Theme::PortNight);
     Box cone = solidBounds(art.model("cone"));
     EXPECT_NEAR(cone.size().x, 0.5f, 0.03f);
     EXPECT_NEAR(cone.size().y, 0.75f, 0.03f);
@@ -112,7 +114,7 @@ TEST(LevelArt, DarkThemesLightTheLamps) {
         }
         return std::pair{glow, pool};
     };
-    LevelArt day(Theme::DayCity), evening(Theme::EveningBusiness), night(Theme::NightPort);
+    LevelArt day(Theme::CityDay), evening(Theme::BusinessEvening), night(Theme::PortNight);
     for (const char* kind : {"lamp_post", "street_lamp", "floodlight", "bollard_light"}) {
         auto [dayGlow, dayPool] = glowAndPool(day.model(kind));
         EXPECT_LT(dayGlow, 0.5f) << kind;
@@ -141,7 +143,7 @@ TEST(LevelArt, ObstaclesAreWarmAndTheBayIsCool) {
                  {"wall", {6.f, 1.2f, 0.3f}},
                  {"barrier_arm", {}},
                  {"barrier_post", {}}};
-    for (Theme theme : {Theme::DayCity, Theme::EveningBusiness, Theme::NightPort}) {
+    for (Theme theme : {Theme::CityDay, Theme::BusinessEvening, Theme::PortNight}) {
         LevelArt art(theme);
         for (const Case& c : cases)
             for (unsigned v = 0; v < 5; ++v) {
@@ -151,7 +153,7 @@ TEST(LevelArt, ObstaclesAreWarmAndTheBayIsCool) {
     }
     TestWorld w;
     GameObject& bay = w->createObject("Bay");
-    LevelArt(Theme::DayCity).dressBay(bay, {3.6f, 13.f});
+    LevelArt(Theme::CityDay).dressBay(bay, {3.6f, 13.f});
     bool cyan = false;
     for (MeshRenderer* r : bay.getComponents<MeshRenderer>())
         cyan |= r->material.emissive.b > 0.8f && r->material.emissive.r < 0.3f &&
@@ -162,7 +164,7 @@ TEST(LevelArt, ObstaclesAreWarmAndTheBayIsCool) {
 // A level's many copies of a piece share meshes: one model per kind, size and variant,
 // variants wrapping at the kind's own count.
 TEST(LevelArt, CopiesShareTheirMeshes) {
-    LevelArt art(Theme::NightPort);
+    LevelArt art(Theme::PortNight);
     TestWorld w;
     std::vector<GameObject*> drums;
     for (unsigned i = 0; i < 40; ++i) {
@@ -182,7 +184,7 @@ TEST(LevelArt, CopiesShareTheirMeshes) {
 TEST(LevelArt, UnknownKindIsDrawnAndReportedOnce) {
     TestWorld w;
     Log::get().clearRecent();
-    LevelArt art(Theme::DayCity);
+    LevelArt art(Theme::CityDay);
     for (int i = 0; i < 3; ++i) {
         GameObject& o = w->createObject("statue_" + std::to_string(i));
         EXPECT_FALSE(art.dress(o, "statue", {1.f, 3.f, 1.f}));
@@ -196,6 +198,21 @@ TEST(LevelArt, UnknownKindIsDrawnAndReportedOnce) {
     EXPECT_EQ(warnings, 1);
     EXPECT_FALSE(art::hasLevelArt("statue"));
     for (const std::string& kind : art::levelArtKinds()) EXPECT_TRUE(art::hasLevelArt(kind)) << kind;
+}
+
+// One table of kinds: every kind in it has a model, and every shape a level file can
+// name is in it, with the default size the parser gives it.
+TEST(LevelArt, EveryKindHasAModelAndEveryShapeAKind) {
+    for (const art::PropKind& k : art::propKinds()) EXPECT_TRUE(art::hasLevelArt(k.name)) << k.name;
+    EXPECT_EQ(art::levelArtKinds().size(), art::propKinds().size());
+    for (size_t i = 0; i < levels::kShapeNames.size(); ++i) {
+        const std::string_view name = levels::kShapeNames[i];
+        const art::PropKind* k = art::findPropKind(name);
+        ASSERT_NE(k, nullptr) << name;
+        const levels::Shape shape = levels::Shape(i);
+        EXPECT_EQ(levels::defaultSize(shape), (levels::Float3{k->width, k->height, k->length})) << name;
+        EXPECT_EQ(art::levelArtDefaultSize(name), Vec3(k->width, k->height, k->length)) << name;
+    }
 }
 
 }  // namespace

@@ -48,10 +48,8 @@ void keep(const Bitmap& shot, const char* name) {
 
 TEST(LevelRender, TheBayGlowsSeenFromBehindAndAbove) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto window = Window::open({.width = 1280, .height = 720, .hidden = true, .vsync = false});
-    std::unique_ptr<RenderSystem> gl = window ? createGLRenderer(*window) : nullptr;
-    ASSERT_NE(gl, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
-    GamePlayWorld fx(std::move(gl));
+    GamePlayWorld fx(GlWindow{});
+    ASSERT_NE(fx.renderer, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
     ASSERT_TRUE(fx.play(0, 0) && fx.lm()->levelLoaded());  // a straight lane 37 m into the bay
     GameObject* bay = fx.lm()->currentobj->child(levels::LevelBuilder::Finish)->findChild("Bay");
     ASSERT_NE(bay, nullptr);
@@ -150,17 +148,15 @@ class ThemePicture : public ::testing::TestWithParam<ThemeCase> {};
 TEST_P(ThemePicture, BusKeepsItsColourBayGlowsNoBurntPatchesSmoothOutline) {
     const ThemeCase tc = GetParam();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto window = Window::open({.width = 640, .height = 360, .hidden = true, .vsync = false});
-    std::unique_ptr<RenderSystem> gl = window ? createGLRenderer(*window) : nullptr;
-    ASSERT_NE(gl, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
-    GamePlayWorld fx(std::move(gl));
+    GamePlayWorld fx(GlWindow{640, 360});
+    ASSERT_NE(fx.renderer, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
     ASSERT_TRUE(fx.play(tc.level, 0) && fx.lm()->levelLoaded());
     GameObject* bus = fx.w->findWithTag("Player");
     GameObject* bay = fx.lm()->currentobj->child(levels::LevelBuilder::Finish)->findChild("Bay");
     Camera* cam = fx.w->find("Main Camera")->getComponent<Camera>();
     ASSERT_TRUE(bus && bay && cam);
     const auto* air = fx.w->find("Atmosphere")->getComponent<Atmosphere>();
-    ASSERT_EQ(air->settings.skyTop, art::themeLook(scenes::artTheme(tc.theme)).air.skyTop) << "not that look";
+    ASSERT_EQ(air->settings.skyTop, art::themeLook(tc.theme).air.skyTop) << "not that look";
     const Bitmap shot = capture(fx, 20);
     keep(shot, ("theme_" + std::to_string(tc.level) + ".png").c_str());
     const Vec2 screen(640, 360);
@@ -210,11 +206,9 @@ INSTANTIATE_TEST_SUITE_P(EachLook, ThemePicture,
 // meshes are drawn instanced. The aspect is the game's, so culling is too.
 TEST(LevelRender, EveryLevelDrawsInUnder150Calls) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    auto window = Window::open({.width = 160, .height = 90, .hidden = true, .vsync = false});
-    std::unique_ptr<RenderSystem> gl = window ? createGLRenderer(*window) : nullptr;
-    ASSERT_NE(gl, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
+    GamePlayWorld fx(GlWindow{160, 90});
+    ASSERT_NE(fx.renderer, nullptr) << "no OpenGL 3.3 context on the offscreen driver, see the log";
     int most = 0, mostAt = -1;
-    GamePlayWorld fx(std::move(gl));
     for (int level = 0; level < 120; ++level) {
         ASSERT_TRUE(fx.play(level, 1) && fx.lm()->levelLoaded()) << "level " << level;
         const RenderStats st = fx.renderer->stats();

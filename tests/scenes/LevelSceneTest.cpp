@@ -194,7 +194,7 @@ TEST(LevelScene, UnreadableLevelIsReportedAndReturnsToTheMenu) {
         {(dir.path / "nowhere").string(), 3, "level_003.json: cannot open the file"},
     };
     for (const Case& c : cases) {
-        GamePlayWorld fx(nullptr, c.dir);
+        GamePlayWorld fx(std::nullopt, c.dir);
         LevelManager* lm = fx.play(c.level);
         ASSERT_NE(lm, nullptr);
         EXPECT_FALSE(lm->levelLoaded());

@@ -12,6 +12,7 @@
 
 #include "LoopbackCollector.h"
 #include "core/Log.h"
+#include "prefs/SqlitePrefStore.h"
 #include "services/SqliteEventQueue.h"
 
 extern char** environ;
@@ -126,6 +127,32 @@ TEST_F(ServicesProcess, QueuedEventsReachTheCollectorInOrderAndStayLocalWithoutO
     std::vector<std::string> names;
     for (auto& e : collector.received()) names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"GameStart", "level_fail7", "Tap7", "level_complete7"}));
+    EXPECT_TRUE(queuedNames().empty());
+}
+
+TEST_F(ServicesProcess, EventsOfAPlayedLevelReachTheCollectorInOrder) {
+    LoopbackCollector collector;
+    const int status = run({"--headless", "--data-dir", data.string(), "--level", "1", "--script",
+                            std::string(BP_SERVICES_SCRIPTS) + "/played_level.json", "--network", "online",
+                            "--collector", collector.url()});
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err);
+    std::vector<std::string> names;
+    for (auto& e : collector.received()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"level_fail1", "level_complete2"})) << slurp(err);
+    EXPECT_TRUE(queuedNames().empty());  // sent before the game ended
+}
+
+TEST_F(ServicesProcess, WithAnalyticsOffAPlayedLevelQueuesNothing) {
+    {
+        // The stored opt-out, as the settings toggle leaves it.
+        auto opened = bp::SqlitePrefStore::open(data / "prefs.sqlite");
+        ASSERT_TRUE(opened.store);
+        opened.store->setInt("AnalyticsOff", 1);
+        opened.store->commitFrame();
+    }
+    const int status = run({"--headless", "--data-dir", data.string(), "--level", "1", "--script",
+                            std::string(BP_SERVICES_SCRIPTS) + "/played_level.json", "--network", "offline"});
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err);
     EXPECT_TRUE(queuedNames().empty());
 }
 

@@ -112,9 +112,29 @@ TEST_F(SqliteQueue, DamagedFilesAreMovedAsideAndANewQueueStarts) {
     }
 }
 
+TEST_F(SqliteQueue, PendingLinesAreFoldedOnceAndACutOffLineIsDropped) {
+    {
+        auto q = open();
+        q->append("analytics", "e1", 1);
+    }
+    {
+        std::ofstream pending(file.string() + ".pending", std::ios::app | std::ios::binary);
+        pending << "2\tanalytics\tcut-o";  // a kill inside write()
+    }
+    {
+        auto q = open();
+        q->append("analytics", "e2", 3);
+        EXPECT_EQ(names(*q), (std::vector<std::string>{"e1", "e2"}));
+    }
+    auto q = open();  // reopening folds nothing twice
+    EXPECT_EQ(names(*q), (std::vector<std::string>{"e1", "e2"}));
+    EXPECT_FALSE(q->append("analytics", "tab\tinside", 4));
+}
+
 TEST_F(SqliteQueue, AReaderSeesWhatTheWriterQueued) {
     auto writer = open();
     writer->append("analytics", "level_complete3", 5);
+    writer->fold();
     std::string why;
     auto reader = bp::SqliteEventQueue::openForReading(file, why);
     ASSERT_TRUE(reader) << why;

@@ -2,8 +2,12 @@
 // come out exactly as the recipes make them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "audio/AudioTestUtil.h"
 #include "game/sounds/GameClips.h"
@@ -43,6 +47,48 @@ TEST(LazyClips, OneClipForCallersOnManyThreads) {
     for (auto& t : threads) t.join();
     ASSERT_NE(got[0], nullptr);
     for (const AudioClipPtr& c : got) EXPECT_EQ(c, got[0]);
+}
+
+// A kept clip is read back instead of being made again; a damaged file is made again
+// and replaced. Each recipe here is asked for first by this test (one per process).
+TEST(LazyClips, TheCacheIsReadBackAndDamagedFilesAreMadeAgain) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("bp_clip_cache_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    setClipCache(dir);
+    const fs::path kept = clipCacheFile(ClipRecipe::Fanfare),
+                   damaged = clipCacheFile(ClipRecipe::LevelComplete);
+    ASSERT_EQ(kept.parent_path(), dir);
+    EXPECT_NE(kept.filename().string().find(clipRecipeKey()), std::string::npos);
+
+    // A stand-in under the fanfare's name: reading it back proves nothing was made.
+    fs::create_directories(dir);
+    {
+        std::ofstream out(kept, std::ios::binary);
+        const char magic[8] = {'B', 'P', 'C', 'L', 'I', 'P', '1', '\0'};
+        const int32_t rate = 8000, channels = 2;
+        const uint64_t n = 6;
+        const float samples[6] = {0.1f, -0.1f, 0.2f, -0.2f, 0.3f, -0.3f};
+        out.write(magic, 8);
+        out.write(reinterpret_cast<const char*>(&rate), 4);
+        out.write(reinterpret_cast<const char*>(&channels), 4);
+        out.write(reinterpret_cast<const char*>(&n), 8);
+        out.write(reinterpret_cast<const char*>(samples), sizeof samples);
+    }
+    std::ofstream(damaged, std::ios::binary) << "not a clip";
+
+    const AudioClipPtr fanfare = requestClip(ClipRecipe::Fanfare).get();
+    ASSERT_NE(fanfare, nullptr);
+    EXPECT_EQ(fanfare->sampleRate(), 8000);
+    EXPECT_EQ(fanfare->frames(), 3u);
+    EXPECT_FLOAT_EQ(fanfare->sample(2, 1), -0.3f);
+
+    const AudioClipPtr jingle = requestClip(ClipRecipe::LevelComplete).get();
+    ASSERT_NE(jingle, nullptr);
+    EXPECT_EQ(jingle->floatSamples(), synthLevelComplete()->floatSamples());
+    EXPECT_GT(fs::file_size(damaged), 1000u) << "the damaged file is replaced by the clip";
+    setClipCache({});
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "BusFixture.h"
-#include "game/vehicle/DriveHarness.h"
+#include "app/host/DriveHarness.h"
 
 namespace bp::test {
 namespace {

@@ -2,7 +2,7 @@
 // field named; the committed sample drives like a bus.
 #include <gtest/gtest.h>
 
-#include "game/vehicle/DriveHarness.h"
+#include "app/host/DriveHarness.h"
 #include "game/vehicle/VehicelController.h"
 
 namespace bp {

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
+#include "app/host/DriveHarness.h"
 #include "core/Log.h"
-#include "game/vehicle/DriveHarness.h"
 
 int main(int argc, char** argv) {
     std::string scriptPath, outPath;

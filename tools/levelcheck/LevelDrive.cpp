@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/host/DriveHarness.h"
 #include "core/Animator.h"
 #include "game/levels/BarrierArm.h"
 #include "game/levels/LevelBuilder.h"
 #include "game/levels/RouteFollower.h"
-#include "game/vehicle/DriveHarness.h"
 #include "game/vehicle/VehicelController.h"
 #include "physics/RigidBody.h"
 

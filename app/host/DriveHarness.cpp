@@ -1,4 +1,4 @@
-#include "game/vehicle/DriveHarness.h"
+#include "app/host/DriveHarness.h"
 
 #include <cmath>
 #include <cstdio>
@@ -130,31 +130,25 @@ std::string toJsonLine(const DriveSample& s) {
 
 DriveHarness::DriveHarness() : DriveHarness(Options{}) {}
 
-DriveHarness::DriveHarness(Options options) : world_(std::make_unique<World>()) {
-    physics_ = std::make_unique<PhysicsWorld>(*world_);
-    inputSystem_ = std::make_unique<InputSystem>(*world_);
-    scripted_ = std::make_unique<ScriptedInput>();
-    inputSystem_->addBackend(scripted_.get());
+DriveHarness::DriveHarness(Options options)
+    : host_({.renderer = host::Renderer::None,
+             .audio = host::Audio::None,
+             .store = host::Store::None,
+             .ui = false}) {
     {
-        World::BuildScope scope(*world_);
+        World::BuildScope scope(host_.world());
         if (options.flatLot) {
-            GameObject& ground = world_->createObject("Ground");
+            GameObject& ground = host_->createObject("Ground");
             ground.tag = "Ground";
             ColliderDesc plane;
             plane.shape = ColliderShape::Plane;
             ground.addComponent<Collider>(plane);
         }
-        bus_ = &spawnBus(*world_, options.bus);
+        bus_ = &spawnBus(host_.world(), options.bus);
     }
 }
 
-DriveHarness::~DriveHarness() {
-    inputSystem_->removeBackend(scripted_.get());
-    // The systems detach from the World (the bodies let go of Bullet) before it goes.
-    inputSystem_.reset();
-    physics_.reset();
-    world_.reset();
-}
+DriveHarness::~DriveHarness() = default;
 
 VehicelController& DriveHarness::bus() {
     return *bus_.get()->getComponent<VehicelController>();
@@ -164,12 +158,12 @@ ControlState& DriveHarness::controls() {
 }
 
 void DriveHarness::step() {
-    world_->frame(world_->time().fixedDeltaTime);
+    host_->frame(host_->time().fixedDeltaTime);
     ++steps_;
 }
 
 void DriveHarness::run(float seconds) {
-    const long n = std::lround(seconds / world_->time().fixedDeltaTime);
+    const long n = std::lround(seconds / host_->time().fixedDeltaTime);
     for (long i = 0; i < n; ++i) step();
 }
 
@@ -179,7 +173,7 @@ DriveSample DriveHarness::sample() const {
     if (!bus) return s;
     auto* vc = bus->getComponent<VehicelController>();
     s.step = steps_;
-    s.time = world_->time().fixedTime;
+    s.time = host_->time().fixedTime;
     s.speed = vc->CurrentSpeed;
     s.gear = vc->gearNumber;
     s.steerInput = vc->m_horizontalInput;
@@ -206,11 +200,11 @@ void DriveHarness::apply(const DriveStep& s) {
     if (s.direction) c.Direction = *s.direction;
     if (s.control) c.AssignedControl = *s.control;
     if (s.wheelAngle) c.wheelAngle = *s.wheelAngle;
-    if (s.tilt) scripted_->setTilt(Vec3(*s.tilt, -1.f, 0.f));
+    if (s.tilt) host_.scripted().setTilt(Vec3(*s.tilt, -1.f, 0.f));
 }
 
 void DriveHarness::play(const DriveScript& script, const std::function<void(const DriveSample&)>& onStep) {
-    const float dt = world_->time().fixedDeltaTime;
+    const float dt = host_->time().fixedDeltaTime;
     for (const DriveStep& s : script.steps) {
         apply(s);
         const long n = std::max(1L, std::lround(s.seconds / dt));

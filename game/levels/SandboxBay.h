@@ -1,4 +1,5 @@
-// The sandbox's bay: confetti when the bus drives in, so the effect can be tried by hand.
+// The sandbox lot's bay: confetti when the bus drives in, so the effect can be tried by
+// hand away from a level.
 #pragma once
 
 #include "core/Component.h"

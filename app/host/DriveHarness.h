@@ -1,4 +1,4 @@
-// Headless driving: a World with physics and scripted input, a flat lot, the bus, and
+// Headless driving: a host with physics and scripted input, a flat lot, the bus, and
 // playback of a timed control script through the same control state the on-screen
 // controls fill. The drive tool logs it; the level verifier drives levels with it.
 //
@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/host/Host.h"
 #include "core/World.h"
 #include "game/vehicle/BusFactory.h"
 #include "game/vehicle/ControlState.h"
@@ -22,7 +23,6 @@
 namespace bp {
 
 class PhysicsWorld;
-class InputSystem;
 class ScriptedInput;
 class VehicelController;
 
@@ -72,9 +72,9 @@ class DriveHarness {
     DriveHarness(const DriveHarness&) = delete;
     DriveHarness& operator=(const DriveHarness&) = delete;
 
-    World& world() { return *world_; }
-    PhysicsWorld& physics() { return *physics_; }
-    ScriptedInput& input() { return *scripted_; }
+    World& world() { return host_.world(); }
+    PhysicsWorld& physics() { return *host_.physics(); }
+    ScriptedInput& input() { return host_.scripted(); }
     GameObject& busObject() { return *bus_.get(); }
     VehicelController& bus();
     ControlState& controls();
@@ -90,10 +90,7 @@ class DriveHarness {
     void play(const DriveScript& script, const std::function<void(const DriveSample&)>& onStep = {});
 
   private:
-    std::unique_ptr<World> world_;
-    std::unique_ptr<PhysicsWorld> physics_;
-    std::unique_ptr<InputSystem> inputSystem_;
-    std::unique_ptr<ScriptedInput> scripted_;
+    host::Host host_;
     Ref<GameObject> bus_;
     long steps_ = 0;
 };

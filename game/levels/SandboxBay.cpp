@@ -1,4 +1,4 @@
-#include "scenes/SandboxBay.h"
+#include "game/levels/SandboxBay.h"
 
 #include "core/GameObject.h"
 #include "core/World.h"

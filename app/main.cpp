@@ -155,6 +155,10 @@ int main(int argc, char** argv) {
     }
     world.loadSceneNow(first);
     if (first != scenes::kStart) scenes::buildServicesObject(world);
+    // The ad objects live on "MyAds" in the launch flow; a run started elsewhere with ad
+    // settings makes them here (without, such a run has no ad manager, as before).
+    const bool adsAsked = !opt.adServer.empty() || !opt.adSettings.empty();
+    if (adsAsked && first != scenes::kStart && first != scenes::kAdTestMenu) scenes::buildAdObjects(world);
 
     GameAutomationHost host(world, *systems.ui(), systems.scripted());
     host.dumpExtensions.push_back([&systems](nlohmann::json& d) { systems.describe(d); });

@@ -18,6 +18,7 @@
 namespace scenes {
 
 bp::GameObject& buildAdObjects(bp::World& world) {
+    bp::World::BuildScope scope(world);
     bp::GameObject& o = world.createObject("AdsManager");
     const auto* p = world.service<TarvoPkg::AdPlatform>();
     auto& admob = o.addComponent<TarvoPkg::GoogleAdMobController>();

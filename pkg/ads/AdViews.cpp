@@ -112,8 +112,9 @@ void AdViews::build() {
 
     // Full screen: a shade that takes every touch, the card, its controls.
     auto& full = UiKit::node(canvasObj, "FullScreen", {.anchor = {0, 0}, .size = {0, 0}, .stretch = true});
-    auto& shade = full.addComponent<bp::Image>();
-    shade.color = bp::Color(0, 0, 0, 0.8f);
+    auto& shade = UiKit::panel(full, "Shade", {.anchor = {0, 0}, .size = {0, 0}, .stretch = true},
+                               bp::Color(0, 0, 0, 0.8f), 0.f);
+    shade.shadow = false;
     auto& card = UiKit::panel(full, "Card", {.size = {1500, 930}}, bp::Color(1), 30);
     auto& pic = UiKit::node(card.gameObject(), "Picture",
                             {.anchor = {0.5f, 1}, .position = {0, -330}, .size = {1500, 660}});
@@ -148,7 +149,7 @@ void AdViews::build() {
                                     {.anchor = {1, 1}, .position = {-60, -60}, .size = {96, 96}}, "close",
                                     bp::Color(0.1f, 0.1f, 0.1f, 0.85f));
     close.onClick.push_back({this, "CloseFullScreen"});
-    UiKit::label(card.gameObject(), "CloseIn", {.anchor = {1, 1}, .position = {-170, -60}, .size = {300, 60}},
+    UiKit::label(card.gameObject(), "CloseIn", {.anchor = {1, 1}, .position = {-290, -60}, .size = {300, 60}},
                  "", 30, bp::Color(1), bp::Alignment::MiddleRight);
     UiKit::label(card.gameObject(), "Tag", {.anchor = {0, 1}, .position = {70, -40}, .size = {80, 40}}, "Ad",
                  30);

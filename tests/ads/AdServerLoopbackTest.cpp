@@ -11,11 +11,21 @@
 
 #include "AdServer.h"
 #include "ads/AdsFixture.h"
+#include "core/Log.h"
 
 namespace {
 
 using bp::ads::FullScreenEnd;
 using TarvoPkg::MyAdsManager;
+
+// The ad layer's log lines so far, to say why a load did not come.
+std::string adLog() {
+    std::string out;
+    for (const auto& l : bp::Log::get().peekRecent()) {
+        if (l.find("ads:") != std::string::npos) out += l + "\n";
+    }
+    return out;
+}
 
 struct Loopback {
     adserver::AdServer server;
@@ -173,8 +183,9 @@ TEST(AdServerLoopback, RewardedVideosFinishedSkippedAndFailed) {
         // rewarded ad's picture instead of for a load that never comes.
         auto pictureRefused = [&] { return lb.server.counters().pictures >= (c.primary ? 3 : 5); };
         if (c.primary) {
-            EXPECT_TRUE(
-                lb.until([&] { return broken ? pictureRefused() : lb.manager().isAdmobRewardedLoaded; }));
+            EXPECT_TRUE(lb.until([&] {
+                return broken ? pictureRefused() : lb.manager().isAdmobRewardedLoaded;
+            })) << adLog();
             lb.until([] { return false; }, broken ? 100 : 0);
             EXPECT_EQ(lb.manager().isAdmobRewardedLoaded, !broken);
             lb.manager().ShowAdmobRewardedVideo();

@@ -11,8 +11,8 @@ const std::vector<Campaign>& campaigns() {
     static const std::vector<Campaign> all = {
         {"modern", "Modern mode", "40 evening courses through the business district.", "Play Modern",
          0x3B2F6B, 0x4A4F5C, 0xFFB300, 1},
-        {"challenge", "Challenge mode", "The night port: tight bays between the containers.",
-         "Take the challenge", 0x0B1838, 0x2C3440, 0x26C6DA, 2},
+        {"challenge", "Challenge mode", "The night port: tight bays between the containers.", "Play at night",
+         0x0B1838, 0x2C3440, 0x26C6DA, 2},
         {"classic", "Classic car parks", "Forty daytime lots to master the long bus.", "Drive now", 0x63B3F2,
          0x6E7B83, 0x7CB342, 0},
         {"level16", "Level 16: the square", "Reverse into the bay beside the fountain.", "Try level 16",

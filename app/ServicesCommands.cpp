@@ -3,7 +3,7 @@
 #include <ctime>
 #include <ostream>
 
-#include "app/GameServices.h"
+#include "app/host/ServicesPart.h"
 #include "core/Log.h"
 #include "services/DesktopNotifications.h"
 #include "services/DesktopNotify.h"
@@ -59,7 +59,7 @@ int printReminders(const std::filesystem::path& dataDir, std::ostream& out) {
     bp::DesktopNotificationsDesc desc;
     desc.dataDir = dataDir.string();
     const bp::DesktopNotifications names(desc);
-    const auto unitDir = userTimerDirectory();
+    const auto unitDir = host::userTimerDirectory();
     for (const auto& s : scheduled) {
         const auto& n = s.notification;
         out << s.identity << " on " << s.channel << ": \"" << n.title << "\" / \"" << n.text << "\"\n"

@@ -12,11 +12,11 @@
 #include "app/DataDir.h"
 #include "app/GameAds.h"
 #include "app/GameAutomationHost.h"
-#include "app/GameServices.h"
 #include "app/Options.h"
 #include "app/ServicesCommands.h"
 #include "app/automation/ScriptRunner.h"
 #include "app/host/Host.h"
+#include "app/host/ServicesPart.h"
 #include "core/Log.h"
 #include "core/RunState.h"
 #include "core/World.h"
@@ -124,14 +124,13 @@ int main(int argc, char** argv) {
     }
     bp::World& world = systems.world();
 
-    GameServices services;
-    GameServicesDesc servicesDesc;
+    host::ServicesDesc servicesDesc;
     if (!memoryOnly) servicesDesc.dataDir = dataDir;
     servicesDesc.collector = opt.collector;
-    if (opt.network != "auto")
-        servicesDesc.network =
-            opt.network == "online" ? GameServicesDesc::Network::Online : GameServicesDesc::Network::Offline;
-    services.open(world, servicesDesc);
+    servicesDesc.network = opt.network == "online"    ? host::ServicesDesc::Network::Online
+                           : opt.network == "offline" ? host::ServicesDesc::Network::Offline
+                                                      : host::ServicesDesc::Network::Auto;
+    auto& services = systems.add(std::make_unique<host::ServicesPart>(servicesDesc));
 
     // After the host's World, so it goes first: its network thread stops before the World does.
     std::string why;
@@ -162,7 +161,7 @@ int main(int argc, char** argv) {
 
     GameAutomationHost host(world, *systems.ui(), systems.scripted());
     host.dumpExtensions.push_back([&systems](nlohmann::json& d) { systems.describe(d); });
-    services.addDumpFields(host);
+    host.eventSource = [&services] { return services.takeSentEvents(); };
     std::unique_ptr<automation::ScriptRunner> runner;
     if (!opt.script.empty()) {
         runner = std::make_unique<automation::ScriptRunner>(world, host, std::cout);
@@ -223,7 +222,6 @@ int main(int argc, char** argv) {
         if (status == 0) status = 1;
     }
     systems.close();
-    services.close(world);
     bp::Log::get().setFile("");
     return status;
 }

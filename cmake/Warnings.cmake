@@ -26,9 +26,11 @@ endfunction()
 # THREADS <regex> also labels "threads" the tests whose full name (Suite.Test) matches it,
 # so the ThreadSanitizer run executes them: every test that starts a thread or takes
 # calls from one belongs there. THREADS ".*" labels the whole executable.
+# SANITIZE labels every test of the executable "sanitize": the AddressSanitizer run
+# executes them besides the unit tests (whole-process tests of the game binary).
 include(GoogleTest)
 function(bp_add_test name)
-  cmake_parse_arguments(A "" "LABEL;THREADS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "SANITIZE" "LABEL;THREADS" "SOURCES;DEPS" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -38,18 +40,30 @@ function(bp_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} PROPERTIES LABELS ${A_LABEL} DISCOVERY_TIMEOUT 60)
   set_property(GLOBAL APPEND PROPERTY BP_TESTS_${A_LABEL} ${name})
-  if(DEFINED A_THREADS)
-    # Discovery happens after the build, so the label is added when CTest reads the
+  set(labels ${A_LABEL})
+  if(A_SANITIZE)
+    list(APPEND labels sanitize)
+    set_property(GLOBAL APPEND PROPERTY BP_TESTS_sanitize ${name})
+  endif()
+  if(NOT DEFINED A_THREADS)
+    set(A_THREADS "^$")
+  else()
+    set_property(GLOBAL APPEND PROPERTY BP_TESTS_threads ${name})
+  endif()
+  if(A_SANITIZE OR NOT A_THREADS STREQUAL "^$")
+    # Discovery happens after the build, so the extra labels are set when CTest reads the
     # discovered list: this file is included after the one gtest_discover_tests wrote.
-    set(labeller ${CMAKE_CURRENT_BINARY_DIR}/${name}_threads_label.cmake)
+    # (A list given to gtest_discover_tests' PROPERTIES would be split into arguments.)
+    set(labeller ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
     file(WRITE ${labeller}
       "foreach(t IN LISTS ${name}_TESTS)\n"
       "  if(t MATCHES [==[${A_THREADS}]==])\n"
-      "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${A_LABEL};threads\")\n"
+      "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels};threads\")\n"
+      "  else()\n"
+      "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\")\n"
       "  endif()\n"
       "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labeller})
-    set_property(GLOBAL APPEND PROPERTY BP_TESTS_threads ${name})
   endif()
 endfunction()
 

@@ -83,21 +83,27 @@ GameObject& buildDrivingControls(World& world, GameObject& parent, CarsControlle
         shared, "Accelerator", {.anchor = {1.f, 0.f}, .position = {-170.f, 190.f}, .size = {230.f, 230.f}},
         "pedal_accelerator", UiColors::kGreen);
     holdButton(accel, cars, "ToogleAccelerate");
+    // The regular controls the gameplay tutorial hides while it teaches the pedal; the
+    // accelerator stays outside, since most lessons end with it.
+    GameObject& mainControl = fullScreen(shared, "MainControl");
     Button& brake = UiKit::iconButton(
-        shared, "Brake", {.anchor = {1.f, 0.f}, .position = {-430.f, 150.f}, .size = {190.f, 190.f}},
+        mainControl, "Brake", {.anchor = {1.f, 0.f}, .position = {-430.f, 150.f}, .size = {190.f, 190.f}},
         "pedal_brake", UiColors::kRed);
     holdButton(brake, cars, "ToogleBrake");
     const UiPlace dirPlace{.anchor = {1.f, 0.f}, .position = {-170.f, 420.f}, .size = {150.f, 150.f}};
-    Button& forward = UiKit::iconButton(shared, "DirectionForward", dirPlace, "gear_f", UiColors::kBlue);
+    GameObject& direction = fullScreen(mainControl, "Direction");
+    Button& forward = UiKit::iconButton(direction, "DirectionForward", dirPlace, "gear_f", UiColors::kBlue);
     forward.onClick.push_back({&cars, "ChangeDirection"});
-    Button& backward = UiKit::iconButton(shared, "DirectionReverse", dirPlace, "gear_r", UiColors::kOrange);
+    Button& backward =
+        UiKit::iconButton(direction, "DirectionReverse", dirPlace, "gear_r", UiColors::kOrange);
     backward.onClick.push_back({&cars, "ChangeDirection"});
     backward.gameObject().setActive(false);
     cars.Forward_button = &forward.gameObject();
     cars.Backward_button = &backward.gameObject();
 
     // Control type 0: left and right buttons.
-    GameObject& buttons = fullScreen(group, "ButtonsControl");
+    GameObject& steering = fullScreen(group, "SteeringControls");
+    GameObject& buttons = fullScreen(steering, "ButtonsControl");
     GameObject& buttonsRow = fullScreen(buttons, "Controller Buttons");
     Button& left = UiKit::iconButton(
         buttonsRow, "SteerLeft", {.anchor = {0.f, 0.f}, .position = {150.f, 160.f}, .size = {200.f, 200.f}},
@@ -109,8 +115,13 @@ GameObject& buildDrivingControls(World& world, GameObject& parent, CarsControlle
     holdButton(right, cars, "ToogleRight");
 
     // Control type 1: the steering wheel, turned by the finger that holds it.
-    GameObject& wheelPanel = fullScreen(group, "WheelControl");
+    GameObject& wheelPanel = fullScreen(steering, "WheelControl");
     GameObject& wheelRow = fullScreen(wheelPanel, "Controller Buttons");
+    // A dark disc behind the wheel keeps its spokes readable over any ground.
+    UiKit::panel(wheelRow, "WheelBacking",
+                 {.anchor = {0.f, 0.f}, .position = {250.f, 240.f}, .size = {370.f, 370.f}},
+                 Color(0.05f, 0.07f, 0.12f, 0.45f), 185.f)
+        .raycastTarget = false;
     Image& wheel = UiKit::icon(wheelRow, "SteeringWheel",
                                {.anchor = {0.f, 0.f}, .position = {250.f, 240.f}, .size = {390.f, 390.f}},
                                "steering_wheel", Color(0.93f, 0.95f, 1.f, 0.95f));
@@ -119,7 +130,7 @@ GameObject& buildDrivingControls(World& world, GameObject& parent, CarsControlle
     wheelPanel.setActive(false);
 
     // Control type 2: tilt the device (or a gamepad's stick); a hint where the wheel would be.
-    GameObject& tiltPanel = fullScreen(group, "TiltControl");
+    GameObject& tiltPanel = fullScreen(steering, "TiltControl");
     GameObject& tiltHint = UiKit::node(
         tiltPanel, "TiltHint", {.anchor = {0.f, 0.f}, .position = {270.f, 170.f}, .size = {420.f, 200.f}});
     UiKit::panel(tiltHint, "Card", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},

@@ -1,15 +1,19 @@
 #include "scenes/GamePlayScene.h"
 
 #include "audio/AudioSource.h"
+#include "camera/CameraCollision.h"
 #include "camera/FollowCamera.h"
 #include "core/Animation.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
 #include "game/frontend/SoundManager.h"
+#include "game/levels/GamePlayTutManager.h"
+#include "game/levels/HintPulse.h"
 #include "game/levels/LevelManager.h"
 #include "game/levels/PanelCloser.h"
 #include "game/levels/ParkingFillBar.h"
 #include "game/levels/ParkingFillScript.h"
+#include "game/levels/TutorialPanel.h"
 #include "game/levels/starFxController.h"
 #include "game/sounds/GameClips.h"
 #include "game/sounds/LazyClips.h"
@@ -114,6 +118,12 @@ void buildCameras(World& world, LevelManager& lm, GameObject& bus) {
     orbit.target = &pivot;
     orbit.touchZoom = &pinch;
     orbit.distance = 10.f;
+    // After the orbit has placed the camera: walls, containers and signs between the
+    // camera and the bus draw it in.
+    auto& collide = camObj.addComponent<CameraCollision>();
+    collide.focus = &pivot;
+    collide.subject = &bus;
+    collide.minDistance = 7.f;
 
     // The completion confetti falls in front of the camera, around the panel.
     GameObject& effect = world.createObject("LevelCompleteEffect", &camObj);
@@ -207,9 +217,9 @@ void buildPausePanel(GameObject& canvas, LevelManager& lm) {
     GameObject& c = card(layer, "Card", {.size = {760.f, 600.f}}, "PAUSED", 76.f);
     clickButton(c, "Resume", {.position = {0.f, 40.f}, .size = {460.f, 130.f}}, "RESUME", UiColors::kGreen,
                 lm, "ResumeBtn");
-    clickButton(c, "Restart", {.position = {-125.f, -140.f}, .size = {220.f, 110.f}}, "RESTART",
+    clickButton(c, "Restart", {.position = {-140.f, -140.f}, .size = {260.f, 110.f}}, "RESTART",
                 UiColors::kBlue, lm, "RestartClick");
-    clickButton(c, "MainMenu", {.position = {125.f, -140.f}, .size = {220.f, 110.f}}, "MENU",
+    clickButton(c, "MainMenu", {.position = {140.f, -140.f}, .size = {260.f, 110.f}}, "MENU",
                 UiColors::kOrange, lm, "MainMenuClick");
     layer.setActive(false);
     lm.PausePanel = &layer;
@@ -323,54 +333,91 @@ void buildNotices(World& world, GameObject& canvas, LevelManager& lm) {
     (void)world;
 }
 
-// The tutorial's scene content, all inactive: the hint overlays (camera, accelerate,
-// steer, direction gear, brake, in that order), the hint panel shown with the
-// accelerate hint, and the HUD's tutorial panel.
-void buildTutorialContent(GameObject& canvas, LevelManager& lm) {
+// Finds a control of the scene by name below `root` (names are unique per scene part).
+GameObject* findBelow(GameObject& root, std::string_view name) {
+    for (size_t i = 0; i < root.childCount(); ++i) {
+        GameObject* c = root.child(i);
+        if (!c) continue;
+        if (c->name == name) return c;
+        if (GameObject* hit = findBelow(*c, name)) return hit;
+    }
+    return nullptr;
+}
+
+// The tutorial: its hint overlays (camera, accelerate, steer, direction gear, brake, in
+// that order), each with a ring pulsing round the control it names, a hand pointing at
+// it and one short line; the text card shown with the accelerate hint; the HUD's
+// tutorial panel; and the manager that runs the lessons over the driving controls.
+void buildTutorialContent(World& world, GameObject& canvas, LevelManager& lm, GameObject& controls,
+                          GameObject& hud) {
     GameObject& tut = fullScreen(canvas, "Tutorial");
     struct Hint {
         const char* name;
         const char* text;
-        UiPlace arrowAt;
-        const char* arrow;
+        UiPlace ring;  // round the control
+        Vec2 handAt;   // above it, pointing down
     } hints[] = {
-        {"CameraHint",
-         "SWIPE TO LOOK AROUND",
-         {.position = {0.f, 0.f}, .size = {200.f, 200.f}},
-         "arrow_left"},
+        {"CameraHint", "DRAG ANYWHERE TO LOOK AROUND", {.size = {360.f, 360.f}}, {0.f, 150.f}},
         {"AccelerateHint",
-         "HOLD TO DRIVE",
-         {.anchor = {1.f, 0.f}, .position = {-170.f, 400.f}, .size = {150.f, 150.f}},
-         "arrow_down"},
+         "HOLD THE GREEN PEDAL TO DRIVE",
+         {.anchor = {1.f, 0.f}, .position = {-170.f, 190.f}, .size = {300.f, 300.f}},
+         {-170.f, 400.f}},
         {"SteerHint",
-         "TURN THE WHEEL",
-         {.anchor = {0.f, 0.f}, .position = {250.f, 520.f}, .size = {150.f, 150.f}},
-         "arrow_down"},
+         "TURN THE WHEEL TO STEER",
+         {.anchor = {0.f, 0.f}, .position = {265.f, 220.f}, .size = {500.f, 500.f}},
+         {265.f, 540.f}},
         {"GearHint",
-         "CHANGE DIRECTION",
-         {.anchor = {1.f, 0.f}, .position = {-170.f, 600.f}, .size = {150.f, 150.f}},
-         "arrow_down"},
+         "TAP TO CHANGE DIRECTION",
+         {.anchor = {1.f, 0.f}, .position = {-170.f, 420.f}, .size = {210.f, 210.f}},
+         {-170.f, 590.f}},
         {"BrakeHint",
-         "BRAKE!",
-         {.anchor = {1.f, 0.f}, .position = {-430.f, 340.f}, .size = {150.f, 150.f}},
-         "arrow_down"},
+         "PRESS THE RED PEDAL TO BRAKE",
+         {.anchor = {1.f, 0.f}, .position = {-430.f, 150.f}, .size = {250.f, 250.f}},
+         {-430.f, 340.f}},
     };
+    std::vector<Ref<GameObject>> overlays;
     for (const Hint& h : hints) {
         GameObject& o = fullScreen(tut, h.name);
-        UiKit::icon(o, "Arrow", h.arrowAt, h.arrow, UiColors::kOrange);
-        UiKit::label(o, "Text", {.anchor = {0.5f, 1.f}, .position = {0.f, -260.f}, .size = {1100.f, 100.f}},
-                     h.text, 64.f)
-            .outline = true;
+        Image& ring = UiKit::icon(o, "Ring", h.ring, "ring", UiColors::kOrange);
+        ring.raycastTarget = false;
+        ring.gameObject().addComponent<HintPulse>();
+        UiPlace handPlace = h.ring;
+        handPlace.position = h.handAt;
+        handPlace.size = {130.f, 130.f};
+        Image& hand = UiKit::icon(o, "Hand", handPlace, "hand_down", Color(1.f, 1.f, 1.f, 0.95f));
+        hand.raycastTarget = false;
+        auto& bob = hand.gameObject().addComponent<HintPulse>();
+        bob.grow = 0.f;
+        bob.fade = false;
+        bob.bob = {0.f, -30.f};
+        Text& line = UiKit::label(o, "Text",
+                                  {.anchor = {0.5f, 1.f}, .position = {0.f, -260.f}, .size = {1300.f, 100.f}},
+                                  h.text, 60.f);
+        line.outline = true;
+        line.raycastTarget = false;
         o.setActive(false);
+        overlays.push_back(&o);
     }
+    // The camera lesson's two-way arrows either side of its ring.
+    GameObject& cameraHint = *overlays[0].get();
+    UiKit::icon(cameraHint, "Left", {.position = {-260.f, 0.f}, .size = {140.f, 140.f}}, "arrow_left",
+                UiColors::kOrange)
+        .raycastTarget = false;
+    UiKit::icon(cameraHint, "Right", {.position = {260.f, 0.f}, .size = {140.f, 140.f}}, "arrow_right",
+                UiColors::kOrange)
+        .raycastTarget = false;
+
+    // Shown with the accelerate hint (it lives inside it) until the pedal has been used.
     GameObject& panel =
-        card(tut, "AcceleratePanel",
+        card(*overlays[1].get(), "AcceleratePanel",
              {.anchor = {0.5f, 1.f}, .position = {0.f, -420.f}, .size = {900.f, 200.f}}, nullptr, 0.f);
-    Text& t = UiKit::label(panel, "Text", {.size = {820.f, 150.f}},
-                           "Press and hold the green pedal to drive.", 44.f, UiColors::kInk);
+    Text& t =
+        UiKit::label(panel, "Text", {.size = {820.f, 150.f}},
+                     "The bus only moves while the pedal is held. Let go to coast.", 44.f, UiColors::kInk);
     t.shadow = false;
     t.wrap = true;
-    panel.setActive(false);
+    t.raycastTarget = false;
+    panel.addComponent<TutorialPanel>();
 
     GameObject& hudPanel =
         card(canvas, "TutorialPanel",
@@ -380,6 +427,28 @@ void buildTutorialContent(GameObject& canvas, LevelManager& lm) {
     ht.shadow = false;
     hudPanel.setActive(false);
     lm.tutorialPanel = &hudPanel;
+
+    GameObject& mgrObj = world.createObject("GamePlayTutManager");
+    auto& mgr = mgrObj.addComponent<GamePlayTutManager>();
+    mgr.ObjTutorial = overlays;
+    mgr.PanelTutorial = {&panel};
+    mgr.timer = {0.f, 0.f, 1.f};
+    GameObject* main = findBelow(controls, "MainControl");
+    GameObject* steering = findBelow(controls, "SteeringControls");
+    GameObject* brake = findBelow(controls, "Brake");
+    GameObject* direction = findBelow(controls, "Direction");
+    GameObject* accel = findBelow(controls, "Accelerator");
+    mgr.MainControl = main;
+    // What each lesson step hides, by entry: the step's table names the entries.
+    mgr.HidegearBoxActive = {steering,
+                             brake,
+                             findBelow(hud, "Restart"),
+                             findBelow(hud, "Settings"),
+                             findBelow(hud, "Pause"),
+                             direction,
+                             findBelow(hud, "SkipLevel"),
+                             direction};
+    mgr.hintedControl = {nullptr, accel, steering, direction, brake};
 }
 
 }  // namespace
@@ -424,7 +493,7 @@ LevelManager& buildGamePlayScene(World& world, const levels::LevelTemplates& tem
     if (settings) lm.SettingPanel = settings;
     Button* settingsButton = nullptr;
     buildHud(canvasObj, lm, cars, settings != nullptr, &settingsButton);
-    buildTutorialContent(canvasObj, lm);
+    buildTutorialContent(world, canvasObj, lm, allControls, *lm.hideButtons.get());
     buildParkingFill(canvasObj, lm);
     buildLevelComplete(canvasObj, lm);
     buildPausePanel(canvasObj, lm);

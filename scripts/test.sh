@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Checks the formatting, builds everything with warnings as errors and runs every test, runs the
-# cross-thread tests under ThreadSanitizer, then rebuilds the unit tests with AddressSanitizer +
-# UndefinedBehaviorSanitizer and runs them again.
+# The whole test command (CI runs exactly this through .ci/run):
+#   1. the formatting check;
+#   2. everything built with warnings as errors, every test run (ci preset);
+#   3. the tests labelled "threads" under ThreadSanitizer (tsan preset);
+#   4. under AddressSanitizer + UBSan with leak checks (asan preset): the unit tests and
+#      the "sanitize"-labelled runs: the game binary driving levels and the front end, a
+#      windowed GL frame, levelcheck on a spread of levels, the bad-input tables;
+#   5. the fuzz targets (clang's libFuzzer, ASan + UBSan) replaying their committed corpora.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --fuzz
 scripts/check-format.sh
 jobs=$(nproc)
 
@@ -12,8 +17,7 @@ cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
 
-# Every test labelled "threads" (bp_add_test THREADS) under ThreadSanitizer: only the
-# executables holding such tests are built for it.
+# Only the executables holding "threads" tests are built for it.
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"
@@ -21,3 +25,8 @@ ctest --preset tsan -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# Each committed input once (no new fuzzing): a finding that was fixed stays fixed.
+for target in level script prefs font; do
+  fuzz/run.sh "$target" 0 -runs=0
+done

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/automation/AutomationHost.h"
+#include "app/automation/ScriptReader.h"
 
 namespace bp {
 class World;
@@ -22,27 +23,6 @@ namespace automation {
 
 // Builds the state dump every "dump" step prints; also used by --dump-state.
 nlohmann::json buildDump(bp::World& world, AutomationHost& host, const std::string& label);
-// The one-line text of a dump; bytes that are not UTF-8 (a name, a path, a store key)
-// become U+FFFD instead of ending the run.
-std::string dumpText(const nlohmann::json& dump);
-
-// `s` with every byte sequence that is not UTF-8 replaced by U+FFFD.
-std::string validUtf8(std::string_view s);
-// validUtf8(text) cut to at most `maxBytes` on a character boundary, "..." marking a cut.
-std::string truncateUtf8(std::string_view text, size_t maxBytes);
-// A step as it appears in a message: its JSON, cut to kMaxStepInMessage bytes.
-std::string describeStep(const nlohmann::json& step);
-
-// Limits of a script (docs/automation.md); a step outside them ends the run with status 3.
-inline constexpr size_t kMaxScriptBytes = 4u << 20;
-inline constexpr int kMaxScriptDepth = 8;
-inline constexpr double kMaxWaitSeconds = 3600;  // "wait" and "realtime"
-inline constexpr long kMaxFrames = 1000000;      // "frames": about 4.6 hours at 60 per second
-inline constexpr double kMaxDragSeconds = 60;
-inline constexpr double kMaxTilt = 10;  // g
-inline constexpr size_t kMaxTouches = 10;
-inline constexpr size_t kMaxNameLength = 200;  // any string field
-inline constexpr size_t kMaxStepInMessage = 160;
 
 class ScriptRunner {
   public:

@@ -4,6 +4,7 @@
 
 #include "core/GameObject.h"
 #include "game/art/GroundArt.h"
+#include "game/art/LevelArt.h"
 #include "game/art/PropArt.h"
 #include "render/GlowPulse.h"
 #include "render/MeshRenderer.h"
@@ -136,38 +137,41 @@ ArtLot buildArtLot(World& world, const ArtLotDesc& d) {
 
     if (d.obstacles) {
         lot.obstacles = &world.createObject("Obstacles", lot.root);
-        auto place = [&](const char* shape, Vec3 p, float yaw, PropParams pp = {}) {
-            GameObject& o = world.createObject(shape, lot.obstacles);
+        // The props come from the levels' art, so the lot shows what the levels show.
+        LevelArt art(d.theme);
+        auto place = [&](const char* name, const char* kind, Vec3 p, float yaw, Vec3 size = Vec3(0.f),
+                         unsigned variant = 0) {
+            GameObject& o = world.createObject(name, lot.obstacles);
             o.transform().localPosition = p;
             o.transform().setLocalEulerAngles({0.f, yaw, 0.f});
-            pp.lampsLit = look.lampsLit;
-            attachProp(o, shape, pp);
+            art.dress(o, kind, size, variant);
         };
         float bx = d.baySize.x * 0.5f + 1.2f;
         // Cones funnel into the bay, barriers behind it, bollards and cars beside it.
         for (int i = 0; i < 5; ++i) {
             float z = d.bayCenter.z - d.baySize.y * 0.5f - 8.f + 2.2f * float(i);
-            place("cone", {-bx - 0.6f + 0.12f * float(i), 0, z}, 0.f);
-            place("cone", {bx + 0.6f - 0.12f * float(i), 0, z}, 0.f);
+            place("cone", "cone", {-bx - 0.6f + 0.12f * float(i), 0, z}, 0.f);
+            place("cone", "cone", {bx + 0.6f - 0.12f * float(i), 0, z}, 0.f);
         }
-        place("barrier", {d.bayCenter.x, 0, d.bayCenter.z + d.baySize.y * 0.5f + 2.4f}, 0.f, {.length = 4.f});
+        place("barrier", "barrier", {d.bayCenter.x, 0, d.bayCenter.z + d.baySize.y * 0.5f + 2.4f}, 0.f,
+              {4.f, 0.f, 0.f});
         for (int i = 0; i < 3; ++i) {
             float z = d.bayCenter.z - d.baySize.y * 0.3f + float(i) * d.baySize.y * 0.3f;
-            place("bollard", {d.bayCenter.x - bx, 0, z}, 0.f);
-            place("bollard", {d.bayCenter.x + bx, 0, z}, 0.f);
+            place("bollard", "bollard", {d.bayCenter.x - bx, 0, z}, 0.f);
+            place("bollard", "bollard", {d.bayCenter.x + bx, 0, z}, 0.f);
         }
-        place("car", {d.bayCenter.x + bx + 2.4f, 0, d.bayCenter.z + 1.f}, 4.f, {.seed = 1});
-        place("car", {d.bayCenter.x - bx - 2.4f, 0, d.bayCenter.z - 2.f}, 178.f, {.seed = 4});
-        place("car", {d.size.x * 0.5f - 4.5f, 0, -6.f}, 90.f, {.seed = 2});
-        place("car", {-d.size.x * 0.5f + 4.5f, 0, 3.f}, -90.f, {.seed = 6});
-        place("wall", {0, 0, d.size.y * 0.5f + 1.2f}, 0.f, {.length = d.size.x * 0.8f});
+        place("car", "car", {d.bayCenter.x + bx + 2.4f, 0, d.bayCenter.z + 1.f}, 4.f, Vec3(0.f), 1);
+        place("car", "car", {d.bayCenter.x - bx - 2.4f, 0, d.bayCenter.z - 2.f}, 178.f, Vec3(0.f), 4);
+        place("car", "car", {d.size.x * 0.5f - 4.5f, 0, -6.f}, 90.f, Vec3(0.f), 2);
+        place("car", "car", {-d.size.x * 0.5f + 4.5f, 0, 3.f}, -90.f, Vec3(0.f), 6);
+        place("wall", "wall", {0, 0, d.size.y * 0.5f + 1.2f}, 0.f, {d.size.x * 0.8f, 0.f, 0.f});
         for (float sx : {-1.f, 1.f}) {
-            place("lamp", {sx * (d.size.x * 0.5f + 1.f), 0, -10.f}, sx > 0 ? -90.f : 90.f);
-            place("lamp", {sx * (d.size.x * 0.5f + 1.f), 0, 14.f}, sx > 0 ? -90.f : 90.f);
+            place("lamp", "lamp_post", {sx * (d.size.x * 0.5f + 1.f), 0, -10.f}, sx > 0 ? -90.f : 90.f);
+            place("lamp", "lamp_post", {sx * (d.size.x * 0.5f + 1.f), 0, 14.f}, sx > 0 ? -90.f : 90.f);
         }
         if (d.theme == Theme::CityDay)
             for (float sx : {-1.f, 1.f})
-                place("tree", {sx * (d.size.x * 0.5f + 3.5f), 0, 0.f}, 0.f, {.seed = 3});
+                place("tree", "tree", {sx * (d.size.x * 0.5f + 3.5f), 0, 0.f}, 0.f, Vec3(0.f), 3);
     }
 
     if (d.backdrop) {

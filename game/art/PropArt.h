@@ -3,9 +3,8 @@
 // warm-coloured (orange, red and white, yellow and black); the parking bay is a flat,
 // cool, glowing outline, so the two differ by shape as well as by colour.
 //
-// Level builders place them by shape name:
-//   bp::art::PropParams p{.length = 4.f};
-//   bp::art::attachProp(obj, "barrier", p);     // adds the MeshRenderers to obj
+// These are the shapes; the level art (LevelArt.h) is the one registry that names the
+// kinds and builds their models from them, for the levels and the sandbox lot alike.
 #pragma once
 
 #include <string>
@@ -35,31 +34,6 @@ void buildLampPost(MeshBuilder& b, MeshBuilder& glow, float height = 6.f);
 // `bevel` rounds the edges (0 for the far stacks of a backdrop, where it costs triangles
 // nobody sees).
 void buildContainer(MeshBuilder& b, Color color, float length = 6.1f, float bevel = 0.04f);
-
-struct PropParams {
-    float length = 0.f;  // metres; 0 = the shape's own default
-    float height = 0.f;  // metres; 0 = default
-    Color color{0.f};    // alpha 0 = the shape's own colour
-    unsigned seed = 0;
-    bool lampsLit = false;  // lamp glow strength: night themes turn it up
-};
-
-struct PropMeshes {
-    MeshPtr mesh;
-    Material material;
-    MeshPtr glow;  // may be null
-    Material glowMaterial;
-    MeshPtr pool;  // light a lit lamp throws on the ground; may be null
-    Material poolMaterial;
-};
-
-// Known names: cone, barrier, bollard, car, wall, kerb, tree, lamp, container, and bay
-// (the target: `length` along Z, `color` for the glow; attachProp adds its pulse).
-// Unknown names log a warning and give an empty result.
-PropMeshes makeProp(std::string_view shape, const PropParams& params = {});
-std::vector<std::string> propNames();
-// Adds the prop's MeshRenderer(s) to `object` (the glow on the same object); false if unknown.
-bool attachProp(GameObject& object, std::string_view shape, const PropParams& params = {});
 
 Material glowMaterial(Color color, float strength = 1.f);
 // Vertical ribs in grey, to multiply paint (white where a face has no texture

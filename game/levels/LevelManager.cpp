@@ -10,6 +10,7 @@
 #include "game/levels/GameplayCalls.h"
 #include "game/levels/LevelDescription.h"
 #include "game/levels/NextLevelRouting.h"
+#include "game/levels/TutorialLessons.h"
 #include "game/levels/starFxController.h"
 #include "game/sounds/GameSound.h"
 #include "game/state/Progress.h"
@@ -108,9 +109,9 @@ void LevelManager::PrepareLevel() {
     GameObject* level = currentobj.get();
     if (!level) return;
     PrefStore& prefs = prefsOf(*this);
-    for (const char* key :
-         {"AfterCamRotate", "SpeedActionDone", "SecondAction", "PressGearBox", "PressBreak"})
-        prefs.setInt(key, 1);
+    // The lessons behind the player are done (all five from level 5 on); the current
+    // level's own lesson is left to the tutorial, which writes it once it is learned.
+    for (const char* key : tutorial::flagsPassedAt(currentLevel())) prefs.setInt(key, 1);
     Invoke("MoveCam", 7.f);
     const int l = currentLevel();
     if (l == 5) setActive(controlPanel, true);
@@ -125,6 +126,8 @@ void LevelManager::PrepareLevel() {
     setActive(hideButtons, true);
     gameplay::HideAdmobBanner();
     SteeringControl::wheelAngle = 0.f;
+    // The skip button's badge shows the skips so far from the first frame on.
+    if (Text* t = SkiplvlTxt.get()) t->text = std::to_string(prefs.getInt("SkipCounter", 0));
 }
 
 float LevelManager::levelTime() const {

@@ -62,7 +62,14 @@ void RoutePilot::FixedUpdate() {
         static_cast<float>(std::clamp(cmd.steerDeg / vc->MaxSteerAngle * 200.0, -300.0, 300.0));
     if (cmd.direction != cars->Direction) cars->ChangeDirection();
     if (cars->Accelerate != cmd.accelerate) cars->ToogleAccelerate(cmd.accelerate);
-    if (cars->Brake != cmd.brake) cars->ToogleBrake(cmd.brake);
+    if (cars->Brake && !cmd.brake) {
+        // A brake held for the driver (the brake lesson's prompt) is let go the way its
+        // hint asks: a tap on the pedal.
+        cars->ToogleBrake(true);
+        cars->ToogleBrake(false);
+    } else if (cars->Brake != cmd.brake) {
+        cars->ToogleBrake(cmd.brake);
+    }
 }
 
 }  // namespace levels

@@ -1,5 +1,6 @@
 #include "game/vehicle/CarsController.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/Slot.h"
@@ -13,6 +14,9 @@
 namespace bp {
 
 namespace {
+
+// A tilt of the device that reads as steering on purpose (the bus turns from 0.005).
+constexpr float kTiltSteerLesson = 0.15f;
 
 int storedInt(World& world, const char* key, int fallback = 0) {
     PrefStore* prefs = world.service<PrefStore>();
@@ -82,10 +86,14 @@ void CarsController::applyFlag(Flag flag) {
                 tut->PressBreak();
             break;
         case kLeft:
-            Left = on;
-            break;
         case kRight:
-            Right = on;
+            (flag == kLeft ? Left : Right) = on;
+            // The steering lesson waits for the player to steer; with the buttons (or
+            // the keys, or a stick) that is a press of either side, as a touch of the
+            // wheel is with the wheel.
+            if (TutorialSteps* tut = TutorialSteps::get();
+                tut && on && storedInt(world(), "SecondAction") != 1)
+                tut->PressSteering();
             break;
         default:
             break;
@@ -156,6 +164,10 @@ void CarsController::Update() {
     follow(kLeft, kPad, pad.steerLeft);
     follow(kRight, kPad, pad.steerRight);
     if (in->keyDown(Key::R) || pad.directionPressed) ChangeDirection();
+    // Tilt steers without a control to touch: a clear tilt is the steering lesson's press.
+    if (AssignedControl == 2 && std::fabs(in->acceleration().x) > kTiltSteerLesson)
+        if (TutorialSteps* tut = TutorialSteps::get(); tut && storedInt(world(), "SecondAction") != 1)
+            tut->PressSteering();
 }
 
 }  // namespace bp

@@ -8,6 +8,7 @@
 #include <stb_truetype.h>
 
 #include "core/Log.h"
+#include "render/FontCheck.h"
 
 #ifndef BP_FONT_DIR
 #define BP_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -40,10 +41,22 @@ std::shared_ptr<Font> Font::load(const std::string& path) {
     std::shared_ptr<Font> f(new Font());
     f->impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     auto& d = f->impl_->data;
-    int offset = d.empty() ? -1 : stbtt_GetFontOffsetForIndex(d.data(), 0);
+    // stb_truetype trusts every offset in the file: a damaged font is refused here, before
+    // it can read past the buffer.
+    const FontCheck check = checkTrueType(d.data(), d.size());
+    if (!check.usable) {
+        logError("font %s: damaged or not a TrueType font (%s)", path.c_str(), check.problem.c_str());
+        return nullptr;
+    }
+    int offset = stbtt_GetFontOffsetForIndex(d.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&f->impl_->info, d.data(), offset)) {
         logError("font %s: not a TrueType font (header unreadable)", path.c_str());
         return nullptr;
+    }
+    if (!check.kerningUsable) {
+        logWarn("font %s: kerning tables damaged; text is drawn without kerning", path.c_str());
+        f->impl_->info.kern = 0;
+        f->impl_->info.gpos = 0;
     }
     int a, de, g;
     stbtt_GetFontVMetrics(&f->impl_->info, &a, &de, &g);
@@ -57,15 +70,31 @@ std::shared_ptr<Font> Font::load(const std::string& path) {
     return f;
 }
 
+std::shared_ptr<Font> Font::loadFirst(const std::vector<std::string>& paths) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (auto f = load(paths[i])) {
+            if (i > 0) logWarn("font %s: used in place of %s", paths[i].c_str(), paths[0].c_str());
+            return f;
+        }
+    }
+    if (!paths.empty())
+        logError("font %s: no usable face to stand in for it; text is not drawn", paths[0].c_str());
+    return nullptr;
+}
+
 const std::shared_ptr<Font>& Font::builtin(FontFace face) {
     static std::shared_ptr<Font> fonts[4];
     static bool tried[4] = {false, false, false, false};
     static const char* files[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansCondensed.ttf",
                                    "DejaVuSansCondensed-Bold.ttf"};
+    // A damaged face falls back to its nearest sibling, then to the others.
+    static const int order[4][4] = {{0, 2, 1, 3}, {1, 3, 0, 2}, {2, 0, 3, 1}, {3, 1, 2, 0}};
     int i = int(face);
     if (!tried[i]) {
         tried[i] = true;
-        fonts[i] = load(std::string(BP_FONT_DIR) + "/" + files[i]);
+        std::vector<std::string> paths;
+        for (int k : order[i]) paths.push_back(std::string(BP_FONT_DIR) + "/" + files[k]);
+        fonts[i] = loadFirst(paths);
     }
     return fonts[i];
 }

@@ -22,10 +22,14 @@ enum class FontFace { Regular, Bold, Condensed, CondensedBold };
 
 class Font {
   public:
-    // Null (and an error in the log naming the file) when it cannot be read or parsed.
+    // Null (and an error in the log naming the file) when it cannot be read or parsed,
+    // or its tables are damaged (checked before the font library reads them).
     static std::shared_ptr<Font> load(const std::string& path);
+    // The first of `paths` that loads (a warning names a stand-in); null, with an error,
+    // when none does: text is then not drawn.
+    static std::shared_ptr<Font> loadFirst(const std::vector<std::string>& paths);
     // DejaVu Sans from fonts-dejavu-core; loaded once per process, main thread only.
-    // Null only when the font files are missing (logged once).
+    // A damaged face is replaced by another bundled one; null only when none loads (logged).
     static const std::shared_ptr<Font>& builtin(FontFace face = FontFace::Regular);
 
     ~Font();

@@ -236,6 +236,16 @@ const std::map<std::string, Sdf, std::less<>>& shapes() {
                  {-0.28f, 0.46f}, {-0.28f, 0.7f}, {0.7f, 0.9f}, {0.7f, 0.66f}};
              return unite(d, sdPolygon(p, beam));
          }},
+        // A ring to circle a control, and a hand whose index finger points down at one.
+        {"ring", [](Vec2 p) { return std::fabs(glm::length(p) - 0.8f) - 0.09f; }},
+        {"hand_down",
+         [](Vec2 p) {
+             const Vec2 q{p.x, -p.y};
+             float d = sdSegment(q, {-0.1f, 0.05f}, {-0.1f, 0.82f}, 0.15f);
+             d = unite(d, sdBox(q, {0.12f, -0.36f}, {0.36f, 0.34f}, 0.2f));
+             d = unite(d, sdSegment(q, {-0.3f, -0.22f}, {-0.56f, 0.02f}, 0.13f));
+             return d;
+         }},
         {"video",
          [](Vec2 p) {
              float d = sdBox(p, {-0.18f, 0.f}, {0.55f, 0.42f}, 0.12f);

@@ -138,3 +138,66 @@ TEST(GameplayProcess, PauseFreezesTheLevelAndResumeGoesOn) {
 }
 
 }  // namespace
+
+// The tutorial on a fresh store, levels 0 to 4 played as a player follows the hints:
+// each hint shows with the controls it hides, the control it points at is pressed (a
+// drag for the camera), every hidden control comes back, the lesson's flag is written,
+// and the level is then driven to the bay. Level 5 shows no hint and hides nothing.
+TEST(GameplayProcess, TheFiveLessonsFollowedOnAFreshStore) {
+    GameRun r = play(0, "tutorial_lessons.json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> hints = {"CameraHint", "AccelerateHint", "SteerHint", "GearHint",
+                                            "BrakeHint"};
+    const std::vector<std::string> controls = {"/Accelerator", "/Brake",   "/Direction", "/SteeringControls",
+                                               "/Pause",       "/Restart", "/SkipLevel"};
+    auto hintOf = [&](const json& d) {
+        std::string out;
+        for (const std::string& h : hints)
+            if (active(d, "/" + h)) out += h;
+        return out;
+    };
+    auto hidden = [&](const json& d) {
+        std::vector<std::string> out;
+        for (const std::string& c : controls)
+            if (!active(d, c)) out.push_back(c.substr(1));
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    struct Step {
+        const char* label;
+        std::string hint;
+        Names hidden;
+    } steps[] = {
+        {"hint 0", "AccelerateHint", {"Brake", "Direction"}},
+        {"learned 0", "", {}},
+        {"hint 1", "GearHint", {"Brake", "SteeringControls"}},
+        {"gear 1", "AccelerateHint", {"Brake", "Direction", "SteeringControls"}},
+        {"learned 1", "", {}},
+        {"hint 2", "AccelerateHint", {"Brake", "Direction"}},
+        {"steer 2", "SteerHint", {"Brake", "Direction"}},
+        {"after steer 2", "AccelerateHint", {"Brake", "Direction", "Restart", "SkipLevel"}},
+        {"learned 2", "", {}},
+        {"hint 3", "AccelerateHint", {"Brake", "Direction"}},
+        {"brake 3", "BrakeHint", {"Direction"}},
+        {"after brake 3", "AccelerateHint", {"Direction", "Pause"}},
+        {"learned 3", "", {}},
+        {"hint 4", "CameraHint", {"Brake", "Direction"}},
+        {"learned 4", "", {}},
+        {"level 5", "", {}},
+    };
+    for (const Step& s : steps) {
+        const json& d = r.at(s.label);
+        ASSERT_FALSE(d.empty()) << s.label << "\n" << r.err;
+        EXPECT_EQ(hintOf(d), s.hint) << s.label;
+        EXPECT_EQ(hidden(d), s.hidden) << s.label;
+    }
+    const std::vector<std::pair<const char*, const char*>> learned = {{"learned 0", "SpeedActionDone"},
+                                                                      {"learned 1", "PressGearBox"},
+                                                                      {"learned 2", "SecondAction"},
+                                                                      {"learned 3", "PressBreak"},
+                                                                      {"learned 4", "AfterCamRotate"}};
+    for (const auto& [label, flag] : learned) EXPECT_EQ(r.at(label)["prefs"][flag], 1) << label;
+    EXPECT_FALSE(r.at("hint 2")["prefs"].contains("SecondAction"))
+        << "no lesson is marked before it is taught";
+    EXPECT_EQ(r.at("level 5")["CurrentLevel"], 5);
+}

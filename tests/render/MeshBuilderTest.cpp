@@ -9,7 +9,9 @@
 
 #include "game/art/BusArt.h"
 #include "game/art/GroundArt.h"
+#include "game/art/LevelArt.h"
 #include "game/art/PropArt.h"
+#include "game/levels/LevelData.h"
 #include "render/MeshBuilder.h"
 
 namespace bp {
@@ -228,18 +230,22 @@ TEST(Art, MeshesMatchTheirDimensionsAndWindOutward) {
         SCOPED_TRACE(m->name);
         EXPECT_EQ(windingMismatches(*m), 0);
     }
-    // Every prop stands on the ground, is a believable size and is wound outwards.
-    for (const std::string& name : art::propNames()) {
-        SCOPED_TRACE(name);
-        art::PropMeshes p = art::makeProp(name);
-        ASSERT_TRUE(p.mesh);
-        EXPECT_NEAR(p.mesh->boundsMin.y, 0.f, 0.05f);
-        EXPECT_GT(p.mesh->boundsMax.y, 0.1f);
-        EXPECT_LT(p.mesh->boundsMax.y, 8.f);
-        EXPECT_EQ(windingMismatches(*p.mesh), 0);
-        EXPECT_GT(signedVolume(*p.mesh), 0.0);
+    // Every obstacle shape of the one prop registry (the level art's) stands on the
+    // ground, is a believable size and is wound outwards.
+    art::LevelArt level(art::Theme::CityDay);
+    for (std::string_view name : levels::kShapeNames) {
+        SCOPED_TRACE(std::string(name));
+        const art::ArtModel& m = level.model(name);
+        ASSERT_TRUE(m.known);
+        ASSERT_FALSE(m.parts.empty());
+        const Mesh& mesh = *m.parts[0].mesh;
+        EXPECT_NEAR(mesh.boundsMin.y, 0.f, 0.05f);
+        EXPECT_GT(mesh.boundsMax.y, 0.1f);
+        EXPECT_LT(mesh.boundsMax.y, 8.f);
+        EXPECT_EQ(windingMismatches(mesh), 0);
+        EXPECT_GT(signedVolume(mesh), 0.0);
     }
-    EXPECT_FALSE(art::makeProp("no such shape").mesh);
+    EXPECT_FALSE(level.model("no such shape").known);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ TEST(GamePlay, ALevelStartsPlayable) {
     GamePlayWorld fx;
     fx.w->time().timeScale = 0.f;            // left paused by the previous scene
     SteeringControl::wheelBeingHeld = true;  // a finger held the wheel as the last level ended
+    fx.prefs.setInt("SkipCounter", 2);
     LevelManager* lm = fx.play(5);
     ASSERT_TRUE(lm && lm->levelLoaded());
     EXPECT_EQ(fx.w->time().timeScale, 1.f);
@@ -41,6 +42,8 @@ TEST(GamePlay, ALevelStartsPlayable) {
     EXPECT_TRUE(lm->controlPanel->activeSelf()) << "level 5 shows the controls hint";
     EXPECT_TRUE(lm->hideButtons->activeSelf());
     EXPECT_FALSE(lm->tutorialPanel->activeSelf());
+    EXPECT_EQ(lm->SkiplvlTxt->text, "2");
+    EXPECT_EQ(fx.cars()->currentlvl->text, "6") << "the level number as the player counts";
     EXPECT_EQ(lm->mainCamera->target.get(), lm->Player.get());
     EXPECT_EQ(lm->mainCamera->turnSpeed, 1.f);
     fx.w.step(7.1f);

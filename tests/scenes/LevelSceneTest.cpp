@@ -136,14 +136,18 @@ TEST(LevelScene, ReverseStartBacksAwayOnTheAcceleratorButton) {
     EXPECT_FALSE(cars->Backward_button->activeSelf());
 }
 
-// Level 3 always starts with the layout after the brake lesson: the barrier (child 1)
-// is off and child 2 on, so the road to the bay is open.
+// Level 3 starts with the layout after the brake lesson once the brake is learned: the
+// barrier (child 1) is off and child 2 on, so the road to the bay is open. While the
+// lesson is still to come, the barrier stands until braking at the prompt opens it.
 TEST(LevelScene, LevelThreeStartsWithTheAfterBrakeLayout) {
-    GamePlayWorld fx;
-    LevelManager* lm = fx.play(3);
-    ASSERT_TRUE(lm && lm->levelLoaded());
-    EXPECT_FALSE(lm->currentobj->child(LevelBuilder::BarrierChild)->activeSelf());
-    EXPECT_TRUE(lm->currentobj->child(LevelBuilder::AfterBrake)->activeSelf());
+    for (int learned : {1, 0}) {
+        GamePlayWorld fx;
+        fx.prefs.setInt("PressBreak", learned);
+        LevelManager* lm = fx.play(3);
+        ASSERT_TRUE(lm && lm->levelLoaded());
+        EXPECT_EQ(lm->currentobj->child(LevelBuilder::BarrierChild)->activeSelf(), learned == 0);
+        EXPECT_EQ(lm->currentobj->child(LevelBuilder::AfterBrake)->activeSelf(), learned == 1);
+    }
 }
 
 // The bus reaching the bay sets off the confetti there, and not before.

@@ -42,14 +42,14 @@ struct ClipSpec {
 };
 
 const ClipSpec kClips[] = {
-    {"EngineLoop", &GameClips::engineLoop, true},
-    {"CarStart", &GameClips::starter, false},
-    {"HitSound", &GameClips::hit, false},
-    {"ButtonClick", &GameClips::click, false},
-    {"LevelComplete", &GameClips::levelComplete, false},
-    {"Fanfare", &GameClips::fanfare, false},
-    {"MenuMusic", &GameClips::menuMusic, true},
-    {"GameplayMusic", &GameClips::gameplayMusic, true},
+    {"engine", &GameClips::engineLoop, true},
+    {"starter", &GameClips::starter, false},
+    {"crash", &GameClips::hit, false},
+    {"click", &GameClips::click, false},
+    {"jingle", &GameClips::levelComplete, false},
+    {"fanfare", &GameClips::fanfare, false},
+    {"menu_music", &GameClips::menuMusic, true},
+    {"gameplay_music", &GameClips::gameplayMusic, true},
 };
 
 class ClipLevels : public ::testing::TestWithParam<ClipSpec> {

@@ -152,13 +152,17 @@ TEST_F(Model, BrakeAnimationEndsAfterTheLastBrakingStepAtSpeed) {
 
 TEST_F(Model, AcceleratorPitchRisesTowardsTheGearsTarget) {
     vc.controls.Accelerate = true;
-    vc.pitch = 1.f;
-    setSpeed(0.f);
-    vc.CalculateSpeed();
-    vc.GetInput();
-    // Lerp(1, 1.75, 0.02 * 10) in first gear.
-    EXPECT_NEAR(vc.pitch, 1.f + 0.75f * 0.2f, 1e-5f);
-    EXPECT_NEAR(vc.specialSfxSource->pitch(), vc.pitch, 1e-5f);
+    // Each gear aims the engine's pitch 0.15 higher: 1.75 in first, 2.2 in fourth.
+    for (int gear = 0; gear < 4; ++gear) {
+        vc.pitch = 1.f;
+        vc.gearNumber = gear;
+        vc.GetInput();
+        const float target = 0.15f * float(gear) + 1.75f;
+        EXPECT_NEAR(vc.pitch, 1.f + (target - 1.f) * 0.2f, 1e-5f) << "gear " << gear;  // a fifth per 0.02 s
+        EXPECT_NEAR(vc.specialSfxSource->pitch(), vc.pitch, 1e-5f) << "gear " << gear;
+        for (int i = 0; i < 60; ++i) vc.GetInput();
+        EXPECT_NEAR(vc.pitch, target, 1e-3f) << "gear " << gear << " settles on its target";
+    }
     setSpeed(200.f);
     vc.CalculateSpeed();
     EXPECT_NEAR(vc.specialSfxSource->volume(), 0.5f, 1e-5f) << "engine volume is speed / 400";
@@ -172,6 +176,9 @@ TEST_F(Model, ButtonsStepToFullLockAndReturnAtTheirRates) {
     for (int i = 0; i < 10; ++i) vc.Steer_By_PaddleControl();
     EXPECT_NEAR(vc.m_horizontalInput, -1.f, 1e-6f);
     EXPECT_LE(vc.m_horizontalInput, -1.f) << "a hair beyond full lock in single precision";
+    const Quat lockYaw = FromEuler(0.f, vc.m_horizontalInput * 180.f + vc.steeringRot, 0.f);
+    EXPECT_NEAR(std::abs(glm::dot(vc.Steering->transform().localRotation, lockYaw)), 1.f, 1e-5f)
+        << "the cab's wheel turns half a turn at full lock";
     const float atLock = vc.m_horizontalInput;
     for (int i = 0; i < 5; ++i) vc.Steer_By_PaddleControl();
     EXPECT_EQ(vc.m_horizontalInput, atLock) << "no further while held";
@@ -235,6 +242,9 @@ TEST_F(Model, TiltMapsWithADeadZoneAndClamp) {
         f.w.world.service<Input>()->update();
         vc.Steer_By_Tilt();
         EXPECT_NEAR(vc.m_horizontalInput, c.expected, 1e-6f) << "tilt " << c.tilt;
+        const Quat yaw = FromEuler(0.f, c.expected * 180.f + vc.steeringRot, 0.f);
+        EXPECT_NEAR(std::abs(glm::dot(vc.Steering->transform().localRotation, yaw)), 1.f, 1e-5f)
+            << "the cab's wheel follows the tilt: " << c.tilt;
     }
 }
 

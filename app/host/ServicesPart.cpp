@@ -1,6 +1,7 @@
-#include "app/GameServices.h"
+#include "app/host/ServicesPart.h"
 
-#include "app/GameAutomationHost.h"
+#include <nlohmann/json.hpp>
+
 #include "core/Log.h"
 #include "core/World.h"
 #include "pkg/services/ServicesSettings.h"
@@ -16,6 +17,8 @@
 #include "services/ServicesBootstrap.h"
 #include "services/SqliteEventQueue.h"
 
+namespace host {
+
 std::optional<std::filesystem::path> userTimerDirectory() {
     // A running systemd user manager listens on $XDG_RUNTIME_DIR/systemd/private.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -30,10 +33,12 @@ std::optional<std::filesystem::path> userTimerDirectory() {
     return std::nullopt;
 }
 
-GameServices::GameServices() = default;
-GameServices::~GameServices() = default;
+ServicesPart::ServicesPart(ServicesDesc desc) : desc_(std::move(desc)) {}
+ServicesPart::~ServicesPart() = default;
 
-void GameServices::open(bp::World& world, const GameServicesDesc& desc) {
+void ServicesPart::open(Host& host) {
+    bp::World& world = host.world();
+    const ServicesDesc& desc = desc_;
     std::string installId = "memory";
     bool queueOpened = true;
     if (!desc.dataDir.empty()) {
@@ -73,11 +78,11 @@ void GameServices::open(bp::World& world, const GameServicesDesc& desc) {
     bootstrap_ = std::make_unique<bp::ServicesBootstrap>(std::move(boot));
     world.provide<bp::ServiceBootstrap>(bootstrap_.get());
 
-    if (desc.network == GameServicesDesc::Network::Auto)
+    if (desc.network == ServicesDesc::Network::Auto)
         reach_ = std::make_unique<bp::DesktopReachability>();
     else
-        reach_ = std::make_unique<bp::FixedReachability>(
-            desc.network == GameServicesDesc::Network::Online ? 2 : 0);
+        reach_ =
+            std::make_unique<bp::FixedReachability>(desc.network == ServicesDesc::Network::Online ? 2 : 0);
     world.provide<bp::InternetReachability>(reach_.get());
 
     if (desc.dataDir.empty()) {
@@ -101,7 +106,7 @@ void GameServices::open(bp::World& world, const GameServicesDesc& desc) {
     if (!desc.dataDir.empty()) reportCrashes(desc.dataDir);
 }
 
-void GameServices::reportCrashes(const std::filesystem::path& dataDir) {
+void ServicesPart::reportCrashes(const std::filesystem::path& dataDir) {
     const auto dir = dataDir / "crashes";
     for (const auto& report : bp::takeNewCrashReports(dir)) {
         bp::logWarn("the previous run crashed (%s); its report is %s",
@@ -112,7 +117,8 @@ void GameServices::reportCrashes(const std::filesystem::path& dataDir) {
         bp::logWarn("crash reports are off: cannot use %s", dir.c_str());
 }
 
-void GameServices::close(bp::World& world) {
+void ServicesPart::close(Host& host) {
+    bp::World& world = host.world();
     world.provide<bp::EngineAnalytics>(nullptr);
     world.provide<bp::AnalyticsService>(nullptr);
     world.provide<bp::EventServices>(nullptr);
@@ -130,6 +136,13 @@ void GameServices::close(bp::World& world) {
     queue_.reset();
 }
 
-void GameServices::addDumpFields(GameAutomationHost& host) {
-    host.eventSource = [this] { return events_ ? events_->takeSent() : std::vector<std::string>{}; };
+std::vector<std::string> ServicesPart::takeSentEvents() {
+    return events_ ? events_->takeSent() : std::vector<std::string>{};
 }
+
+void ServicesPart::describe(nlohmann::json& dump) const {
+    if (!queue_) return;
+    dump["eventQueue"] = {{"queued", queue_->size()}, {"dropped", queue_->dropped()}};
+}
+
+}  // namespace host

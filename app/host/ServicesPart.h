@@ -1,12 +1,20 @@
-// The outside services the game reports to, opened together for one run: the event
-// queue and both analytics services over it, the services' bootstrap, connectivity and
-// local notifications. main() opens them; tests that want the whole game use this too.
+// The outside services the game reports to, as a part of a host: the event queue and
+// both analytics services over it, the uploader, the services' bootstrap, connectivity,
+// local notifications and crash reports. Without a data directory everything stays in
+// memory and connectivity reads as none, which is the analytics fake tests use:
+//
+//   auto& services = h.host.add(std::make_unique<host::ServicesPart>());
+//   ... play ...
+//   EXPECT_EQ(services.takeSentEvents(), (std::vector<std::string>{"level_fail7"}));
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "app/host/Host.h"
 
 namespace bp {
 class World;
@@ -19,41 +27,45 @@ class LocalNotifications;
 class CommandRunner;
 }  // namespace bp
 
-class GameAutomationHost;
+namespace host {
 
 // Where this user's systemd timers live, when a systemd user manager runs; none otherwise.
 std::optional<std::filesystem::path> userTimerDirectory();
 
-struct GameServicesDesc {
+struct ServicesDesc {
     std::filesystem::path dataDir;  // empty: nothing on disk (headless without --data-dir)
     std::string collector;          // empty: events stay in the local queue
     enum class Network { Auto, Online, Offline };
-    Network network = Network::Auto;  // Offline: no bootstrap, so no upload; Online: skip the interface check
+    // Offline: no bootstrap, so no upload; Online: skip the interface check. Auto, the
+    // game's default, looks at the machine's interfaces.
+    Network network = Network::Offline;
 };
 
-class GameServices {
+class ServicesPart : public HostPart {
   public:
     // Queued once for each crash report the start finds.
     static constexpr const char* kCrashEvent = "app_crash";
 
-    GameServices();
-    ~GameServices();
-    GameServices(const GameServices&) = delete;
-    GameServices& operator=(const GameServices&) = delete;
+    explicit ServicesPart(ServicesDesc desc = {});
+    ~ServicesPart() override;
+    ServicesPart(const ServicesPart&) = delete;
+    ServicesPart& operator=(const ServicesPart&) = delete;
 
     // Never fails: a queue that cannot open falls back to memory with a log line.
-    void open(bp::World& world, const GameServicesDesc& desc);
-    void close(bp::World& world);
-
-    // The dump's `events`: what was queued since the previous dump.
-    void addDumpFields(GameAutomationHost& host);
+    void open(Host& host) override;
+    void close(Host& host) override;
+    // `eventQueue`: how many events wait and how many were dropped over the bound.
+    void describe(nlohmann::json& dump) const override;
 
     bp::EventServices& events() { return *events_; }
+    // The names queued since the previous call (the dump's `events`).
+    std::vector<std::string> takeSentEvents();
 
   private:
     // Names the reports of earlier crashes, then arms the handler for this run.
     void reportCrashes(const std::filesystem::path& dataDir);
 
+    ServicesDesc desc_;
     std::unique_ptr<bp::EventQueue> queue_;
     std::unique_ptr<bp::EventServices> events_;
     std::unique_ptr<bp::EventUploader> uploader_;
@@ -62,3 +74,5 @@ class GameServices {
     std::unique_ptr<bp::CommandRunner> runner_;
     std::unique_ptr<bp::LocalNotifications> notifications_;
 };
+
+}  // namespace host

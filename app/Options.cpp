@@ -35,6 +35,7 @@ const char* usageText() {
            "  --size WxH            window size (default 1280x720)\n"
            "  --gles                render through OpenGL ES 3.0 (as on a phone)\n"
            "  --scene NAME          start in scene NAME (development)\n"
+           "  --ui-map FILE         keep FILE up to date with the buttons on screen and the last tap\n"
            "  --collector URL       upload analytics events to URL (https, or http to this machine)\n"
            "  --events              print the analytics events waiting in the queue, then exit\n"
            "  --notifications       print the scheduled reminder notifications, then exit\n"
@@ -71,6 +72,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             if (!value(o.script)) return "--script needs a file";
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return "--screenshot needs a file";
+        } else if (a == "--ui-map") {
+            if (!value(o.uiMap)) return "--ui-map needs a file";
         } else if (a == "--ad-server") {
             if (!value(o.adServer) ||
                 (o.adServer.rfind("http://", 0) != 0 && o.adServer.rfind("https://", 0) != 0))

@@ -18,6 +18,7 @@ struct Options {
     int level = -1;              // --level N: open level N (0..119) to drive; -1: none
     int width = 1280, height = 720;
     bool gles = false;  // --gles: render through OpenGL ES 3.0
+    std::string uiMap;  // --ui-map FILE: the live widget map and the last tap (window checks)
     // Ads: none unless a server or a settings file is given (docs/ads.md).
     std::string adServer;     // --ad-server URL: one server for ads, configuration and probe
     std::string adSettings;   // --ad-settings FILE

@@ -14,12 +14,15 @@
 #include "app/GameAutomationHost.h"
 #include "app/Options.h"
 #include "app/ServicesCommands.h"
+#include "app/UiMapWriter.h"
 #include "app/automation/ScriptRunner.h"
 #include "app/host/Host.h"
 #include "app/host/ServicesPart.h"
 #include "core/Log.h"
 #include "core/RunState.h"
 #include "core/World.h"
+#include "device/AppExit.h"
+#include "device/UrlOpener.h"
 #include "game/levels/LevelBuilder.h"
 #include "game/levels/LevelFile.h"
 #include "game/sounds/LazyClips.h"
@@ -123,6 +126,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     bp::World& world = systems.world();
+    bp::AppExit appExit;
+    world.provide<bp::AppExit>(&appExit);
+    bp::DesktopUrlOpener urlOpener;
+    world.provide<bp::UrlOpener>(&urlOpener);
+    bp::DataDirectory dataDirectory{memoryOnly ? std::string() : dataDir.string()};
+    world.provide<bp::DataDirectory>(&dataDirectory);
+    // The window's close button goes to the game, which asks through its exit
+    // confirmation when the menu is up.
+    systems.setCloseGoesToGame(true);
 
     host::ServicesDesc servicesDesc;
     if (!memoryOnly) servicesDesc.dataDir = dataDir;
@@ -161,6 +173,8 @@ int main(int argc, char** argv) {
 
     GameAutomationHost host(world, *systems.ui(), systems.scripted());
     host.dumpExtensions.push_back([&systems](nlohmann::json& d) { systems.describe(d); });
+    std::unique_ptr<UiMapWriter> uiMap;
+    if (!opt.uiMap.empty()) uiMap = std::make_unique<UiMapWriter>(world, *systems.ui(), opt.uiMap);
     host.eventSource = [&services] { return services.takeSentEvents(); };
     std::unique_ptr<automation::ScriptRunner> runner;
     if (!opt.script.empty()) {
@@ -198,6 +212,8 @@ int main(int argc, char** argv) {
                         std::chrono::duration<double, std::milli>(Clock::now() - launched).count());
         if (opt.frames >= 0 && frames >= opt.frames) running = false;
         if (systems.quitRequested()) running = false;
+        if (systems.takeCloseRequest()) appExit.closeRequested();
+        if (appExit.requested()) running = false;
 
         if (!opt.headless) {
             // Vsync paces most displays, but not Xvfb, some drivers or a minimised window:
@@ -216,11 +232,12 @@ int main(int argc, char** argv) {
     if (opt.dumpState)
         std::cout << automation::dumpText(automation::buildDump(world, host, "end")) << std::endl;
     prefs.store->commitFrame();
-    int status = runner ? runner->exitCode() : 0;
+    int status = runner ? runner->exitCode() : appExit.status();
     if (!opt.screenshot.empty() && !systems.screenshotWritten()) {
         std::fprintf(stderr, "busparking: the screenshot %s was not written\n", opt.screenshot.c_str());
         if (status == 0) status = 1;
     }
+    uiMap.reset();
     systems.close();
     bp::Log::get().setFile("");
     return status;

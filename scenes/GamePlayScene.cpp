@@ -6,7 +6,9 @@
 #include "core/Animation.h"
 #include "core/GameObject.h"
 #include "core/Log.h"
+#include "game/art/GroundArt.h"
 #include "game/frontend/SoundManager.h"
+#include "game/levels/BayArrow.h"
 #include "game/levels/GamePlayTutManager.h"
 #include "game/levels/HintPulse.h"
 #include "game/levels/LevelManager.h"
@@ -26,6 +28,8 @@
 #include "prefs/PrefStore.h"
 #include "render/Camera.h"
 #include "render/ConfettiEmitter.h"
+#include "render/MeshBuilder.h"
+#include "render/MeshRenderer.h"
 #include "scenes/DrivingKit.h"
 #include "scenes/GamePlaySettings.h"
 #include "scenes/LevelScene.h"
@@ -363,7 +367,7 @@ void buildTutorialContent(World& world, GameObject& canvas, LevelManager& lm, Ga
          {.anchor = {1.f, 0.f}, .position = {-170.f, 190.f}, .size = {300.f, 300.f}},
          {-170.f, 400.f}},
         {"SteerHint",
-         "TURN THE WHEEL TO STEER",
+         "STEER LEFT OR RIGHT",
          {.anchor = {0.f, 0.f}, .position = {265.f, 220.f}, .size = {500.f, 500.f}},
          {265.f, 540.f}},
         {"GearHint",
@@ -477,6 +481,23 @@ LevelManager& buildGamePlayScene(World& world, const levels::LevelTemplates& tem
     lm.reverseCamPos = &reverse;
 
     buildCameras(world, lm, bus);
+    {
+        // The arrow over the bus that points to the bay while it is out of sight.
+        GameObject& arrowObj = world.createObject("BayArrow");
+        MeshBuilder b;
+        art::buildBayArrow(b);
+        auto& r = arrowObj.addComponent<MeshRenderer>();
+        r.mesh = b.build("bay_arrow");
+        r.material = art::bayArrowMaterial();
+        r.castShadows = false;
+        r.setEnabled(false);
+        auto& arrow = arrowObj.addComponent<levels::BayArrow>();
+        arrow.bus = &bus;
+        if (GameObject* cam = world.find("Main Camera")) {
+            arrow.camera = cam->getComponent<Camera>();
+            if (auto* collide = cam->getComponent<CameraCollision>()) collide->ignore = &arrowObj;
+        }
+    }
 
     GameObject& canvasObj = world.createObject(GamePlayNames::canvas);
     canvasObj.addComponent<Canvas>();

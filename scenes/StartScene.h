@@ -1,5 +1,7 @@
-// The first scene the game opens: the long-lived holders of the player's progress and
-// the cross-scene flags, which keep themselves alive across every later load.
+// The first scene the game opens: the package splash with the studio's badge, the
+// user-report facility and the package manager object it switches on, and the
+// long-lived holders of the player's progress, which keep themselves alive across
+// every later load.
 #pragma once
 
 namespace bp {

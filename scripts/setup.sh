@@ -17,6 +17,8 @@ packages=(
   libcpp-httplib-dev libssl-dev openssl
   # services: desktop notifications (D-Bus through libnotify)
   libnotify-dev
+  # the real-window walk: an outside pointer, screenshots of the screen, its widget map
+  xdotool imagemagick jq
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-14)

@@ -155,7 +155,7 @@ bool Host::pumpEvents() {
         }
         if (sdlInput_) sdlInput_->handleEvent(e);
     });
-    if (!open) quit_ = true;
+    if (!open) (closeGoesToGame_ ? closeRequested_ : quit_) = true;
     if (ui_ && renderer_) ui_->setScreenSize(renderer_->drawableSize());
     return !quit_;
 }

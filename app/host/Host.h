@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -127,6 +128,10 @@ class Host {
     // Handles pending window events; false once the player closed the window.
     bool pumpEvents();
     bool quitRequested() const { return quit_; }
+    // With this on, the window's close button does not quit: it is reported once by
+    // takeCloseRequest, and the game decides (the menu asks first, see bp::AppExit).
+    void setCloseGoesToGame(bool on) { closeGoesToGame_ = on; }
+    bool takeCloseRequest() { return std::exchange(closeRequested_, false); }
     // Minimised or hidden: nobody sees the frames, so the loop may slow right down.
     bool windowUnseen() const;
 
@@ -145,6 +150,8 @@ class Host {
     std::string why_;
     bool sdlVideo_ = false;
     bool quit_ = false;
+    bool closeGoesToGame_ = false;
+    bool closeRequested_ = false;
     bool closed_ = false;
     std::unique_ptr<bp::PrefStore> ownedStore_;
     bp::PrefStore* store_ = nullptr;

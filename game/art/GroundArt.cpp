@@ -126,6 +126,28 @@ void buildParkingBay(MeshBuilder& solid, MeshBuilder& glow, Vec2 size) {
     }
 }
 
+void buildBayArrow(MeshBuilder& b, Color color) {
+    // Outline in the XZ plane's (x, z), extruded 0.35 m up (the builder extrudes along
+    // its Z, so the shape is stood up and laid back down).
+    const std::vector<Vec2> arrow = {{0.f, 1.3f},     {1.1f, 0.1f},   {0.45f, 0.1f}, {0.45f, -1.1f},
+                                     {-0.45f, -1.1f}, {-0.45f, 0.1f}, {-1.1f, 0.1f}};
+    b.pushRotate(90.f, {1, 0, 0});
+    b.color(Color(1.f)).extrude(arrow, -0.2f, 0.2f);
+    std::vector<Vec2> inner;
+    for (Vec2 p : arrow) inner.push_back(p * 0.78f + Vec2(0.f, 0.02f));
+    b.color(color).extrude(inner, -0.23f, 0.23f);
+    b.pop();
+}
+
+Material bayArrowMaterial() {
+    Material m;
+    m.emissive = Color(1.f);
+    m.emissiveStrength = 0.75f;  // reads at night as by day; lit by vertex colour
+    m.specular = 0.3f;
+    m.fog = false;
+    return m;
+}
+
 Material bayMaterial(Color color) {
     Material m;
     m.baseColor = color;

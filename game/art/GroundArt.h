@@ -30,6 +30,11 @@ void buildParkingBay(MeshBuilder& solid, MeshBuilder& glow, Vec2 size = {3.6f, 1
 // The letter P lying on the ground, `height` metres tall along +Z, stroke `stroke`.
 void buildLetterP(MeshBuilder& b, Vec3 center, float height, float stroke);
 Material bayMaterial(Color color = rgbHex(0x18E0FF));
+// The arrow that hovers over the bus and points to the bay: a thick chevron pointing
+// along +Z, about 2.4 m long, in the bay's colour with a white rim (draw with
+// bayArrowMaterial).
+void buildBayArrow(MeshBuilder& b, Color color = rgbHex(0x18E0FF));
+Material bayArrowMaterial();
 
 // A soft round spot (white, alpha falling to 0 at the rim) for light pools on the ground.
 BitmapPtr lightPoolTexture();

@@ -139,16 +139,19 @@ bool IsBlockBoundary(const SaveValues& save) {
 }
 
 LevelState StateForGrid(const SaveValues& save, int level) {
-    if (contains(save.unlockLvl, level)) return LevelState::Unlocked;
+    // The grid applies the open, unlocked and failed looks in that order, each over the
+    // last, so a level in both lists ends failed; 0, 20 and 40 never take the failed look.
     if (contains(save.FailedLvl, level) && level != 0 && level != 20 && level != 40)
         return LevelState::Failed;
+    if (contains(save.unlockLvl, level)) return LevelState::Unlocked;
     if (level == 0 || level == 40 || level == 80) return LevelState::Open;
     return LevelState::Locked;
 }
 
 bool IsChoiceRefused(const SaveValues& save, int level, int tutorial) {
-    return !contains(save.unlockLvl, level) && !contains(save.FailedLvl, level) && level != 0 &&
-           level != 40 && level != 80 && tutorial == 1;
+    // Until the player has once gone on from a completed level every cell plays.
+    return !contains(save.FailedLvl, level) && !contains(save.unlockLvl, level) && level != 0 &&
+           level != 40 && level != 80 && tutorial != 0;
 }
 
 }  // namespace progress

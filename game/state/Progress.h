@@ -75,7 +75,8 @@ bool IsBlockBoundary(const SaveValues& save);
 enum class LevelState { Unlocked, Failed, Open, Locked };
 // How a level shows in the selection grid.
 LevelState StateForGrid(const SaveValues& save, int level);
-// Whether choosing the level is refused (locked after the tutorial is done).
+// Whether choosing the level is refused: in neither list, not a block's first level,
+// and the player has gone on from a completed level at least once (any Tutorial but 0).
 bool IsChoiceRefused(const SaveValues& save, int level, int tutorial);
 
 }  // namespace progress

@@ -16,6 +16,7 @@
 #include "game/vehicle/CarsController.h"
 #include "game/vehicle/LevelLink.h"
 #include "game/vehicle/SteeringControl.h"
+#include "game/vehicle/SteeringSensitivity.h"
 #include "game/vehicle/TutorialSteps.h"
 #include "input/Input.h"
 #include "prefs/PrefStore.h"
@@ -30,6 +31,8 @@ const Input* VehicelController::input() const {
 void VehicelController::Start() {
     bp::claimLatest(Instance, *this);
     MaxTurnForce = TurnForce;
+    if (const PrefStore* prefs = world().service<PrefStore>())
+        steeringSensitivity = SteeringSensitivityScale(*prefs);
     if (!gameObject().getComponent<AudioListener>()) gameObject().addComponent<AudioListener>();
 
     r_body = gameObject().getComponent<RigidBody>();
@@ -211,9 +214,9 @@ void VehicelController::Steer_By_PaddleControl() {
     const bool right = controls.Right;
     float& h = m_horizontalInput;
     if (left) {
-        if (h > -1.f) h -= TurnForce / 100.f;
+        if (h > -1.f) h -= TurnForce / 100.f * steeringSensitivity;
     } else if (right) {
-        if (h < 1.f) h += TurnForce / 100.f;
+        if (h < 1.f) h += TurnForce / 100.f * steeringSensitivity;
     } else {
         const float a = BackToNormalTurnForce / 100.f;
         if (h > a)
@@ -227,14 +230,18 @@ void VehicelController::Steer_By_PaddleControl() {
 }
 
 void VehicelController::Steer_By_SteeringWheel() {
-    m_horizontalInput = controls.wheelAngle / 200.f;
+    // A keener wheel turns the wheels further for the same turn of the wheel, up to
+    // what the wheel's own full turn gives.
+    const float plain = controls.wheelAngle / 200.f;
+    const float reach = std::max(1.f, std::abs(plain));
+    m_horizontalInput = Clamp(plain * steeringSensitivity, -reach, reach);
     setSteeringModel(m_horizontalInput * 530.f);
 }
 
 void VehicelController::Steer_By_Tilt() {
     const Input* in = input();
     const float t = in ? in->acceleration().x : 0.f;
-    m_horizontalInput = (t < -0.005f || t > 0.005f) ? Clamp(1.5f * t, -1.f, 1.f) : 0.f;
+    m_horizontalInput = (t < -0.005f || t > 0.005f) ? Clamp(1.5f * t * steeringSensitivity, -1.f, 1.f) : 0.f;
     setSteeringModel(m_horizontalInput * 180.f);
 }
 

@@ -42,7 +42,10 @@ class VehicelController : public Component {
     AudioClipPtr engineClip;
 
     // ---- tuning (set by the scene)
-    float MaxSteerAngle = 30.f;         // front-wheel degrees at steering input 1
+    float MaxSteerAngle = 30.f;  // front-wheel degrees at steering input 1
+    // Factor on the steering rate of every control set, from the player's stored
+    // sensitivity when the bus starts (1: the tuned steering).
+    float steeringSensitivity = 1.f;
     float TurnForce = 4.f;              // buttons mode: hundredths of full lock per step
     float BackToNormalTurnForce = 3.f;  // buttons mode: return per step, hundredths (before set-up)
     float Drag = 0.5f;                  // rigid-body drag while braking, 1/s

@@ -19,6 +19,7 @@ void CameraCollision::LateUpdate() {
     const Vec3 dir = out / full;
     MeshRayFilter filter;
     filter.ignoreRoot = subject.get();
+    filter.ignoreAlso = ignore.get();
     filter.regionLo = glm::min(center, wanted), filter.regionHi = glm::max(center, wanted);
     if (GameObject* s = subject.get())
         for (int i = 0; i < 8; ++i) {
@@ -65,6 +66,7 @@ void CameraCollision::LateUpdate() {
 void CameraCollision::remapRefs(const CloneMap& map) {
     map.apply(focus);
     map.apply(subject);
+    map.apply(ignore);
 }
 
 }  // namespace bp

@@ -18,6 +18,7 @@ class CameraCollision : public Component {
   public:
     Ref<GameObject> focus;    // the point the camera orbits and looks at
     Ref<GameObject> subject;  // kept in view, and never an obstacle itself
+    Ref<GameObject> ignore;   // not an obstacle either (a marker hovering over the subject)
     // The subject's box in its own space (metres): the corners the camera must see.
     Vec3 subjectMin{-1.2f, 0.4f, -5.8f}, subjectMax{1.2f, 3.f, 5.8f};
     float margin = 0.5f;       // metres kept off a surface

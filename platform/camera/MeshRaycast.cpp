@@ -104,6 +104,7 @@ void MeshRayScene::gather(const World& world, const MeshRayFilter& filter) {
     entries_.clear();
     world.forEachObject([&](GameObject& obj) {
         if (filter.ignoreRoot && under(&obj, filter.ignoreRoot)) return;
+        if (filter.ignoreAlso && under(&obj, filter.ignoreAlso)) return;
         for (MeshRenderer* r : obj.getComponents<MeshRenderer>()) {
             if (!r->enabled() || !r->mesh || r->mesh->indices.empty()) continue;
             if (r->material.blend != BlendMode::Opaque) continue;  // glass, glows and pools

@@ -18,6 +18,7 @@ class Mesh;
 
 struct MeshRayFilter {
     const GameObject* ignoreRoot = nullptr;  // this object and everything under it is not hit
+    const GameObject* ignoreAlso = nullptr;  // and this one's tree (a marker over the subject)
     // Meshes lower than this over their whole extent (markings, ground slabs, kerbs) are
     // left out: a camera may look across them.
     float minHeight = 0.45f;

@@ -8,6 +8,13 @@ namespace bp {
 
 Component::~Component() = default;
 
+OpArg OpArg::ofObject(GameObject& o) {
+    OpArg a;
+    a.present = true;
+    a.object = &o;
+    return a;
+}
+
 Transform& Component::transform() const {
     return owner_->transform();
 }

@@ -21,16 +21,19 @@ class World;
 class Routine;
 class CloneMap;
 
-// Argument of a named operation: buttons carry an int, sliders a float, controls that
-// report themselves by name (analytics) a string.
+// Argument of a named operation: buttons carry an int or a scene object (the panel a
+// button opens or closes), sliders a float, controls that report themselves by name
+// (analytics) a string.
 struct OpArg {
     bool present = false;
     int i = 0;
     float f = 0.f;
     std::string s;
-    static OpArg ofInt(int v) { return {true, v, static_cast<float>(v), {}}; }
-    static OpArg ofFloat(float v) { return {true, static_cast<int>(v), v, {}}; }
-    static OpArg ofString(std::string v) { return {true, 0, 0.f, std::move(v)}; }
+    Ref<GameObject> object{};
+    static OpArg ofInt(int v) { return {true, v, static_cast<float>(v), {}, {}}; }
+    static OpArg ofFloat(float v) { return {true, static_cast<int>(v), v, {}, {}}; }
+    static OpArg ofString(std::string v) { return {true, 0, 0.f, std::move(v), {}}; }
+    static OpArg ofObject(GameObject& o);
 };
 
 // Identity of a component class: one address per class, compared instead of a
@@ -223,6 +226,10 @@ bool dispatchOp(T& self, std::string_view name, const OpArg& arg, const OpEntry<
 #define BP_OP_FLOAT(Cls, Name)                                  \
     bp::OpEntry<Cls> {                                          \
 #Name, [](Cls & c, const bp::OpArg& a) { c.Name(a.f); } \
+    }
+#define BP_OP_OBJECT(Cls, Name)                                            \
+    bp::OpEntry<Cls> {                                                     \
+#Name, [](Cls & c, const bp::OpArg& a) { c.Name(a.object.get()); } \
     }
 #define BP_OP_STRING(Cls, Name)                                 \
     bp::OpEntry<Cls> {                                          \

@@ -42,6 +42,7 @@ void Input::update() {
     s.acceleration = Vec3(0.f);
     s.tiltSource = TiltSource::None;
     s.gamepad = GamepadState{};
+    s.text.clear();
 
     for (InputBackend* b : backends_) b->contribute(s);
 

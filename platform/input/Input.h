@@ -18,6 +18,9 @@ class Input {
     bool keyDown(Key k) const { return state_.keysPressed.test(index(k)); }  // went down this frame
     bool keyUp(Key k) const { return state_.keysReleased.test(index(k)); }   // went up this frame
 
+    // Text typed this frame (UTF-8).
+    const std::string& text() const { return state_.text; }
+
     // ---- touches (mouse = one touch while its left button is held)
     int touchCount() const { return static_cast<int>(state_.touches.size()); }
     const Touch& touch(int index) const { return state_.touches[static_cast<size_t>(index)]; }

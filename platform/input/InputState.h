@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bitset>
+#include <string>
 #include <vector>
 
 #include "core/Math.h"
@@ -31,6 +32,8 @@ struct InputState {
     TiltSource tiltSource = TiltSource::None;
 
     GamepadState gamepad;
+    // Text the player typed this frame, UTF-8, in order (text fields read it).
+    std::string text;
     int vibrateCount = 0;  // vibrate() calls since the start
 };
 

@@ -32,6 +32,8 @@ void ScriptedInput::clearGamepad() {
 void ScriptedInput::contribute(InputState& frame) {
     frame.keysHeld |= held_;
     frame.keysPressed |= pressed_;
+    frame.text += text_;
+    text_.clear();
     frame.keysReleased |= released_;
     pressed_.reset();
     released_.reset();

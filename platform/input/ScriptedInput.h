@@ -3,6 +3,8 @@
 // other backends.
 #pragma once
 
+#include <string>
+
 #include <bitset>
 #include <optional>
 
@@ -20,6 +22,8 @@ class ScriptedInput : public InputBackend {
     void releaseKey(Key key) { setKey(key, false); }
     void tapKey(Key key);
     void releaseAllKeys();
+    // Delivered as typed text with the next frame.
+    void typeText(const std::string& text) { text_ += text; }
 
     // Tilt in g, screen axes; overrides every other tilt source until cleared.
     void setTilt(Vec3 acceleration) { tilt_ = acceleration; }
@@ -41,6 +45,7 @@ class ScriptedInput : public InputBackend {
     void vibrate() override { ++vibrations_; }
 
   private:
+    std::string text_;
     std::bitset<kKeyCount> held_, pressed_, released_;
     std::optional<Vec3> tilt_;
     TouchTracker touches_;

@@ -219,6 +219,9 @@ bool SdlInputBackend::handleEvent(const SDL_Event& e) {
             held_.set(i, down);
             return true;
         }
+        case SDL_TEXTINPUT:
+            if (text_.size() < 256) text_ += e.text.text;
+            return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return false;  // fingers report themselves
             mouse_ = mouseToPixels(float(e.motion.x), float(e.motion.y));
@@ -312,6 +315,8 @@ void SdlInputBackend::contribute(InputState& frame) {
     frame.keysReleased |= released_;
     pressed_.reset();
     released_.reset();
+    frame.text += text_;
+    text_.clear();
 
     touches_.emit(frame.touches);
     frame.mousePosition = mouse_;

@@ -9,6 +9,8 @@
 // a two-finger pinch from touches sees it; InputState::pinchDelta carries the same value.
 #pragma once
 
+#include <string>
+
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -71,6 +73,7 @@ class SdlInputBackend : public InputBackend {
     Vec2 pixels_{1920.f, 1080.f}, points_{1920.f, 1080.f};
 
     std::bitset<kKeyCount> held_, pressed_, released_;
+    std::string text_;
     TouchTracker touches_;
     bool mouseDown_ = false;
     int mouseTouchId_ = -1;

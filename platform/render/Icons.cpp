@@ -240,10 +240,11 @@ const std::map<std::string, Sdf, std::less<>>& shapes() {
         {"ring", [](Vec2 p) { return std::fabs(glm::length(p) - 0.8f) - 0.09f; }},
         {"hand_down",
          [](Vec2 p) {
-             const Vec2 q{p.x, -p.y};
-             float d = sdSegment(q, {-0.1f, 0.05f}, {-0.1f, 0.82f}, 0.15f);
-             d = unite(d, sdBox(q, {0.12f, -0.36f}, {0.36f, 0.34f}, 0.2f));
-             d = unite(d, sdSegment(q, {-0.3f, -0.22f}, {-0.56f, 0.02f}, 0.13f));
+             // The icon's y grows downwards: the finger hangs below the fist.
+             float d = sdSegment(p, {-0.14f, 0.0f}, {-0.14f, 0.84f}, 0.15f);
+             d = unite(d, sdBox(p, {0.1f, -0.34f}, {0.4f, 0.3f}, 0.22f));
+             for (float x : {0.02f, 0.26f}) d = unite(d, sdSegment(p, {x, -0.1f}, {x, 0.12f}, 0.13f));
+             d = unite(d, sdSegment(p, {-0.36f, -0.3f}, {-0.6f, -0.06f}, 0.13f));
              return d;
          }},
         {"video",

@@ -89,6 +89,7 @@ void EventSystem::reset() {
     pointers_.clear();
     injected_.clear();
     selected_.reset();
+    focusVisible = false;
 }
 
 void EventSystem::process(const UiFrame& frame, const std::vector<Touch>* touches) {
@@ -139,6 +140,7 @@ void EventSystem::handle(const UiFrame& frame, int id, PointerPhase phase, Vec2 
             if (s && s->isActiveAndEnabled() && s->IsInteractable()) sel = target;
         }
         selected_ = sel;
+        focusVisible = false;
         if (id == 0) primaryPressed_ = true;
 
         if (target) {

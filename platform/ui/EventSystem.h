@@ -34,6 +34,8 @@ class EventSystem {
     // a press anywhere else clears it.
     GameObject* selected() const { return selected_.get(); }
     void setSelected(GameObject* object) { selected_ = object; }
+    // The selection was moved by keys or a gamepad (drawn as focus); a press clears it.
+    bool focusVisible = false;
     // Pointer 0 went down during this frame's processing.
     bool primaryPointerPressedThisFrame() const { return primaryPressed_; }
 

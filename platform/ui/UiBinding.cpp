@@ -17,7 +17,9 @@ std::string UiBinding::call() const {
 
 std::string UiBinding::describe() const {
     std::string s = call();
-    if (arg.present && !arg.s.empty()) {
+    if (GameObject* o = arg.object.get()) {
+        s += "(" + o->name + ")";
+    } else if (arg.present && !arg.s.empty()) {
         s += "(\"" + arg.s + "\")";
     } else if (arg.present) {
         char buf[48];
@@ -63,7 +65,10 @@ void invokeAll(const std::vector<UiBinding>& bindings, const std::string& source
 }
 
 void remapBindings(std::vector<UiBinding>& bindings, const CloneMap& map) {
-    for (UiBinding& b : bindings) map.apply(b.target);
+    for (UiBinding& b : bindings) {
+        map.apply(b.target);
+        map.apply(b.arg.object);
+    }
 }
 
 }  // namespace bp

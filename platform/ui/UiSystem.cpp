@@ -113,6 +113,8 @@ void UiSystem::buildDrawList(const UiFrame& frame, UiDrawList& out) const {
     std::vector<Look> looks;
     std::vector<PressScale> pressed;
     drawn.reserve(frame.elements.size());
+    constexpr float kFocusScale = 1.08f;
+    const GameObject* focused = events_.focusVisible ? events_.selected() : nullptr;
     for (const UiElement& e : frame.elements)
         for (const auto& c : e.object->components()) {
             const std::type_info& type = typeid(*c);
@@ -137,6 +139,9 @@ void UiSystem::buildDrawList(const UiFrame& frame, UiDrawList& out) const {
             if (const Graphic* g = s->graphic()) looks.push_back({g, s->currentTint(), state});
             if (down && s->pressedScale != 1.f)
                 pressed.push_back({e.object, e.quad.center(), s->pressedScale});
+            // The widget the keys or the gamepad moved to stands out a little.
+            else if (e.object == focused && s->IsInteractable())
+                pressed.push_back({e.object, e.quad.center(), kFocusScale});
         }
     std::sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.graphic < b.graphic; });
     auto lookOf = [&](const Graphic* g) {

@@ -29,6 +29,7 @@ TEST_P(CameraView, NoSceneryBetweenTheCameraAndTheBusAlongTheAutopilotsDrive) {
         bus.addComponent<levels::RoutePilot>().drive(*fx.lm()->levelData());
         MeshRayFilter filter;
         filter.ignoreRoot = &bus;
+        filter.ignoreAlso = fx.w->find("BayArrow");  // the guide hovering over the bus is no scenery
         int blocked = 0;
         std::string where;
         MeshRayScene scene;

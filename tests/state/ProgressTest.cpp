@@ -168,8 +168,10 @@ TEST(Progress, AdvanceStopsOnTheLastLevelAndBlockCompletionResets) {
 TEST(Progress, GridStatesAndChoiceGate) {
     bp::MemoryPrefStore prefs;
     GameRun run(prefs);
+    // 2 is in both lists (completed after a crash, then its failed entry came back from
+    // an older save); 80 failed; 0, 20 and 40 failed but never show it.
     run.save->unlockLvl = {0, 1, 2};
-    run.save->FailedLvl = {3, 20, 40};
+    run.save->FailedLvl = {3, 20, 40, 2, 80, 0};
     struct Case {
         int level;
         LevelState state;
@@ -177,12 +179,16 @@ TEST(Progress, GridStatesAndChoiceGate) {
     };
     const Case cases[] = {
         {1, LevelState::Unlocked, false}, {3, LevelState::Failed, false},  {20, LevelState::Locked, false},
-        {40, LevelState::Open, false},    {80, LevelState::Open, false},   {0, LevelState::Unlocked, false},
-        {5, LevelState::Locked, true},    {119, LevelState::Locked, true},
+        {40, LevelState::Open, false},    {80, LevelState::Failed, false}, {0, LevelState::Unlocked, false},
+        {2, LevelState::Failed, false},   {5, LevelState::Locked, true},   {119, LevelState::Locked, true},
+        {81, LevelState::Locked, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StateForGrid(*run.save, c.level), c.state) << c.level;
-        EXPECT_EQ(IsChoiceRefused(*run.save, c.level, 1), c.refusedAfterTutorial) << c.level;
+        // Any Tutorial value but 0 closes the locked cells, not only 1.
+        for (int tutorial : {1, 2, -1})
+            EXPECT_EQ(IsChoiceRefused(*run.save, c.level, tutorial), c.refusedAfterTutorial)
+                << c.level << " tutorial " << tutorial;
         EXPECT_FALSE(IsChoiceRefused(*run.save, c.level, 0)) << c.level;
     }
 }

@@ -5,6 +5,8 @@
 //   renderstats [--quality Q] [--size WxH] [--markdown] [--meshes] [LEVEL...]
 //
 // --meshes lists each level's ten meshes with the most triangles (all their copies).
+// --shots DIR writes each level's first frame (level_NNN_start.png) and, after the
+// autopilot has parked the bus, the completion (level_NNN_parked.png) into DIR.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,8 @@
 #include "core/Log.h"
 #include "core/World.h"
 #include "game/levels/LevelManager.h"
+#include "game/levels/RoutePilot.h"
+#include "game/vehicle/VehicelController.h"
 #include "input/InputSystem.h"
 #include "physics/PhysicsWorld.h"
 #include "prefs/MemoryPrefStore.h"
@@ -54,14 +58,21 @@ std::vector<std::pair<long, std::string>> heaviestMeshes(bp::World& world) {
     return out;
 }
 
+void shoot(bp::RenderSystem& renderer, bp::World& world, const std::string& path) {
+    renderer.requestScreenshot(path);
+    world.frame(1.f / 60);
+    if (renderer.lastScreenshotFailed())
+        std::fprintf(stderr, "renderstats: %s was not written\n", path.c_str());
+}
+
 // One scene in a fresh World on the shared renderer: `level` < 0 is the sandbox.
-Frame drawOne(bp::RenderSystem& renderer, int level, int settle) {
+Frame drawOne(bp::RenderSystem& renderer, int level, int settle, const std::string& shots = {}) {
+    bp::MemoryPrefStore prefs;  // outlives the world: components write to it as they go
     bp::World world;
     bp::PhysicsWorld physics{world};
     bp::InputSystem input{world};
     bp::UiSystem ui{world};
     bp::UiRenderer uiPaint;
-    bp::MemoryPrefStore prefs;
     world.provide<bp::PrefStore>(&prefs);
     renderer.install(world);
     ui.setScreenSize(renderer.drawableSize());
@@ -79,6 +90,27 @@ Frame drawOne(bp::RenderSystem& renderer, int level, int settle) {
     for (int i = 0; i < settle; ++i) world.frame(1.f / 60);
     f.stats = renderer.stats();
     f.heaviest = heaviestMeshes(world);
+    if (!shots.empty() && level >= 0 && f.ok) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/level_%03d_", level);
+        for (int i = 0; i < 40; ++i) world.frame(1.f / 60);  // the bus settled, the camera behind it
+        shoot(renderer, world, shots + name + "start.png");
+        bp::LevelManager* lm = bp::LevelManager::instance.get();
+        bp::VehicelController* bus = bp::VehicelController::Instance.get();
+        if (lm && bus && lm->levelData()) {
+            bus->gameObject().addComponent<levels::RoutePilot>().drive(*lm->levelData());
+            // Undrawn while it drives: two minutes of game at most.
+            renderer.uninstall(world);
+            for (int i = 0; i < 7200; ++i) {
+                world.frame(1.f / 60);
+                bp::GameObject* fill = lm->parkingPanelFill.get();
+                if (fill && fill->activeInHierarchy()) break;
+            }
+            renderer.install(world);
+            for (int i = 0; i < 50; ++i) world.frame(1.f / 60);  // confetti in the air
+            shoot(renderer, world, shots + name + "parked.png");
+        }
+    }
     uiPaint.detach();
     renderer.uninstall(world);
     return f;
@@ -89,6 +121,7 @@ Frame drawOne(bp::RenderSystem& renderer, int level, int settle) {
 int main(int argc, char** argv) {
     int quality = 1, width = 1280, height = 720;
     bool markdown = false, meshes = false;
+    std::string shots;
     std::vector<int> levels;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -103,8 +136,11 @@ int main(int argc, char** argv) {
             markdown = true;
         } else if (a == "--meshes") {
             meshes = true;
+        } else if (a == "--shots" && i + 1 < argc) {
+            shots = argv[++i];
         } else if (a == "--help") {
-            std::puts("renderstats [--quality Q] [--size WxH] [--markdown] [--meshes] [LEVEL...]");
+            std::puts(
+                "renderstats [--quality Q] [--size WxH] [--markdown] [--meshes] [--shots DIR] [LEVEL...]");
             return 0;
         } else {
             char* end = nullptr;
@@ -135,7 +171,7 @@ int main(int argc, char** argv) {
     }
     int worst = -2, worstDraws = -1, failed = 0;
     for (int level : levels) {
-        Frame f = drawOne(*renderer, level, 3);
+        Frame f = drawOne(*renderer, level, 3, shots);
         if (!f.ok) {
             ++failed;
             std::fprintf(stderr, "renderstats: level %d could not be built\n", level);

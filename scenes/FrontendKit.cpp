@@ -1,0 +1,165 @@
+#include "scenes/FrontendKit.h"
+
+#include "core/World.h"
+#include "game/art/FrontendArt.h"
+#include "game/frontend/SettingPanel.h"
+#include "game/frontend/SettingsController.h"
+#include "game/frontend/SoundManager.h"
+#include "pkg/report/UserReport.h"
+
+namespace scenes {
+
+using namespace bp;
+
+Image& dimBackdrop(GameObject& parent, float alpha) {
+    Image& veil = UiKit::node(parent, "Veil", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true})
+                      .addComponent<Image>();
+    veil.color = Color(0.05f, 0.07f, 0.12f, alpha);
+    return veil;
+}
+
+Image& titleBanner(GameObject& card, const std::string& caption, Color color, float width) {
+    Image& banner =
+        UiKit::panel(card, "Banner", {.anchor = {0.5f, 1.f}, .size = {width, 130.f}}, color, 60.f);
+    banner.gloss = true;
+    Text& t = UiKit::label(banner.gameObject(), "Title",
+                           {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true}, caption, 70.f);
+    t.outline = true;
+    t.outlineColor = Color(0.f, 0.f, 0.f, 0.3f);
+    return banner;
+}
+
+Image& fullScreenPicture(GameObject& parent, const std::string& name, const std::string& sprite) {
+    Image& img = UiKit::node(parent, name, {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true})
+                     .addComponent<Image>();
+    img.sprite = sprite;
+    return img;
+}
+
+namespace {
+
+// One control-set choice: a card with an icon and a caption, a check mark when chosen.
+Button& controlChoice(GameObject& parent, SettingPanel& panel, int index, float x, const char* icon,
+                      const char* caption, GameObject*& mark) {
+    Button& b = UiKit::button(parent, std::string("Control") + std::to_string(index),
+                              {.position = {x, 0.f}, .size = {230.f, 190.f}}, "", UiColors::kBlue);
+    b.onClick.push_back({&panel, "ClickChangeControl", OpArg::ofInt(index)});
+    UiKit::icon(b.gameObject(), "Icon", {.position = {0.f, 28.f}, .size = Vec2(92.f)}, icon);
+    Text& t = *b.gameObject().findChild("Text")->getComponent<Text>();
+    t.text = caption;
+    t.fontSize = 34.f;
+    b.gameObject().findChild("Text")->getComponent<RectTransform>()->anchoredPosition = {0.f, -58.f};
+    Image& check = UiKit::node(b.gameObject(), "Chosen",
+                               {.anchor = {1.f, 1.f}, .position = {-14.f, -14.f}, .size = Vec2(64.f)})
+                       .addComponent<Image>();
+    check.sprite = "ui_round";
+    check.color = UiColors::kGreen;
+    check.cornerRadius = 32.f;
+    check.borderWidth = 3.f;
+    check.raycastTarget = false;
+    UiKit::icon(check.gameObject(), "Tick", {.size = Vec2(40.f)}, "check");
+    mark = &check.gameObject();
+    return b;
+}
+
+// A labelled slider row: icon, caption, slider and its readout on the right.
+Slider& sliderRow(GameObject& card, const char* name, const char* icon, const char* caption, float y,
+                  Text*& readout) {
+    GameObject& row = UiKit::node(card, name, {.position = {0.f, y}, .size = {1000.f, 90.f}});
+    UiKit::icon(row, "Icon", {.anchor = {0.f, 0.5f}, .position = {40.f, 0.f}, .size = Vec2(64.f)}, icon,
+                UiColors::kInk);
+    Text& cap =
+        UiKit::label(row, "Caption", {.anchor = {0.f, 0.5f}, .position = {200.f, 0.f}, .size = {220.f, 60.f}},
+                     caption, 38.f, UiColors::kInk, Alignment::MiddleLeft);
+    cap.shadow = false;
+    Slider& s = UiKit::slider(row, "Slider",
+                              {.anchor = {0.f, 0.5f}, .position = {610.f, 0.f}, .size = {520.f, 44.f}}, 1.f);
+    Text& r =
+        UiKit::label(row, "Value", {.anchor = {1.f, 0.5f}, .position = {-40.f, 0.f}, .size = {120.f, 60.f}},
+                     "100", 40.f, UiColors::kOrange, Alignment::MiddleRight);
+    r.shadow = false;
+    readout = &r;
+    return s;
+}
+
+}  // namespace
+
+GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
+    World::BuildScope scope(world);
+    frontend::registerFrontendArt();  // the choices' icons, when a level was opened first
+    GameObject& panelObj =
+        UiKit::node(canvas, "SettingsPanel", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true});
+    auto& panel = panelObj.addComponent<SettingPanel>();
+    auto& readouts = panelObj.addComponent<SettingsController>();
+    dimBackdrop(panelObj);
+    Image& card = UiKit::panel(panelObj, "Card", {.position = {0.f, -20.f}, .size = {1240.f, 880.f}});
+    GameObject& c = card.gameObject();
+    titleBanner(c, "SETTINGS");
+    Button& close =
+        UiKit::iconButton(c, "Close", {.anchor = {1.f, 1.f}, .position = {-20.f, -20.f}, .size = Vec2(110.f)},
+                          "close", UiColors::kRed);
+    close.onClick.push_back({&panel, "BackBtnClick"});
+
+    Text& controls = UiKit::label(c, "ControlsCaption", {.position = {0.f, 270.f}, .size = {800.f, 60.f}},
+                                  "CONTROLS", 40.f, UiColors::kInk);
+    controls.shadow = false;
+    GameObject& choices = UiKit::node(c, "Choices", {.position = {0.f, 110.f}, .size = {1000.f, 220.f}});
+    // The left/right glow sits behind the first choice, the steering glow behind the
+    // other two (the wheel and tilt both steer).
+    Image& lrGlow = UiKit::node(choices, "LeftRightGlow", {.position = {-280.f, 0.f}, .size = {276.f, 236.f}})
+                        .addComponent<Image>();
+    Image& steerGlow = UiKit::node(choices, "SteerGlow", {.position = {130.f, 0.f}, .size = {556.f, 236.f}})
+                           .addComponent<Image>();
+    for (Image* g : {&lrGlow, &steerGlow}) {
+        g->color = uiHex(0xFFD54F, 0.9f);
+        g->cornerRadius = 56.f;
+        g->shadow = true;
+        g->shadowColor = uiHex(0xFF9F1C, 0.6f);
+        g->shadowOffset = Vec2(0.f);
+        g->shadowBlur = 26.f;
+    }
+    GameObject* marks[3] = {};
+    controlChoice(choices, panel, 0, -280.f, "arrow_right", "BUTTONS", marks[0]);
+    controlChoice(choices, panel, 1, 0.f, "steering_wheel", "WHEEL", marks[1]);
+    controlChoice(choices, panel, 2, 260.f, "tilt_phone", "TILT", marks[2]);
+    panel.leftRightGlow = &lrGlow.gameObject();
+    panel.SteerGlow = &steerGlow.gameObject();
+    for (GameObject* m : marks) panel.choiceMarks.push_back(m);
+
+    Text* musicValue = nullptr;
+    Text* sfxValue = nullptr;
+    Text* sensValue = nullptr;
+    Slider& music = sliderRow(c, "MusicRow", "music", "MUSIC", -60.f, musicValue);
+    Slider& sfx = sliderRow(c, "SfxRow", "sound_on", "EFFECTS", -170.f, sfxValue);
+    Slider& sens = sliderRow(c, "SensitivityRow", "steering_wheel", "STEERING", -280.f, sensValue);
+    sens.setValueWithoutNotify(SettingsController::kDefaultSensitivity);
+    sens.minValue = 0.1f;
+    panel.MusicSlider = &music;
+    panel.SfxSlider = &sfx;
+    music.onValueChanged.push_back({&panel, "MusicSliderChangeFunc"});
+    music.onValueChanged.push_back({&readouts, "musicOnOff"});
+    sfx.onValueChanged.push_back({&panel, "SfxSliderChangeFunc"});
+    sfx.onValueChanged.push_back({&readouts, "soundOnOff"});
+    sens.onValueChanged.push_back({&readouts, "OnSensitivityChanged"});
+    readouts.Music = &music;
+    readouts.SFX = &sfx;
+    readouts.Sensitivity = &sens;
+    readouts.MusicVolume = musicValue;
+    readouts.sfxVolume = sfxValue;
+    readouts.sensitivityValue = sensValue;
+    if (SoundManager* sm = SoundManager::Instance.get()) {
+        readouts.aud_BG = sm->bgmSource;
+        readouts.aud = sm->sfxSource;
+    }
+
+    if (TarvoPkg::UserReport* report = TarvoPkg::UserReport::Instance.get()) {
+        Button& rb = UiKit::button(c, "Report",
+                                   {.anchor = {0.5f, 0.f}, .position = {0.f, 70.f}, .size = {420.f, 80.f}},
+                                   "REPORT A PROBLEM", UiColors::kTrack);
+        rb.onClick.push_back({report, "Open"});
+    }
+    panelObj.setActive(false);
+    return panelObj;
+}
+
+}  // namespace scenes

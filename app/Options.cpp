@@ -40,7 +40,11 @@ const char* usageText() {
            "  --events              print the analytics events waiting in the queue, then exit\n"
            "  --notifications       print the scheduled reminder notifications, then exit\n"
            "  --remind              show the daily reminder if it is due, then exit\n"
-           "  --network MODE        connectivity the game sees: auto (default), online, offline\n";
+           "  --network MODE        connectivity the game sees: auto (default), online, offline\n"
+
+           "  --ad-server URL       show ads from this ad server (tools/adserver; docs/ads.md)\n"
+           "  --ad-settings FILE    ad servers, probe page and identifiers from a file\n"
+           "  --ad-test-menu        open the ad test menu\n";
 }
 
 std::optional<std::string> parseOptions(const std::vector<std::string>& args, Options& o) {
@@ -70,6 +74,14 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             if (!value(o.screenshot)) return "--screenshot needs a file";
         } else if (a == "--ui-map") {
             if (!value(o.uiMap)) return "--ui-map needs a file";
+        } else if (a == "--ad-server") {
+            if (!value(o.adServer) ||
+                (o.adServer.rfind("http://", 0) != 0 && o.adServer.rfind("https://", 0) != 0))
+                return "--ad-server needs an http:// or https:// address";
+        } else if (a == "--ad-settings") {
+            if (!value(o.adSettings)) return "--ad-settings needs a file";
+        } else if (a == "--ad-test-menu") {
+            o.adTestMenu = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return "--scene needs a name";
         } else if (a == "--level") {

@@ -19,6 +19,10 @@ struct Options {
     int width = 1280, height = 720;
     bool gles = false;  // --gles: render through OpenGL ES 3.0
     std::string uiMap;  // --ui-map FILE: the live widget map and the last tap (window checks)
+    // Ads: none unless a server or a settings file is given (docs/ads.md).
+    std::string adServer;     // --ad-server URL: one server for ads, configuration and probe
+    std::string adSettings;   // --ad-settings FILE
+    bool adTestMenu = false;  // --ad-test-menu: open the ad test menu
     bool help = false;
 
     // Services.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/DataDir.h"
+#include "app/GameAds.h"
 #include "app/GameAutomationHost.h"
 #include "app/Options.h"
 #include "app/ServicesCommands.h"
@@ -26,6 +27,8 @@
 #include "game/levels/LevelFile.h"
 #include "game/sounds/LazyClips.h"
 #include "game/state/GameStats.h"
+#include "pkg/ads/AdSystem.h"
+#include "scenes/AdObjects.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
@@ -141,10 +144,19 @@ int main(int argc, char** argv) {
                                                       : host::ServicesDesc::Network::Auto;
     auto& services = systems.add(std::make_unique<host::ServicesPart>(servicesDesc));
 
+    // After the host's World, so it goes first: its network thread stops before the World does.
+    std::string why;
+    std::unique_ptr<TarvoPkg::AdSystem> ads = openGameAds(world, opt, why);
+    if (!ads) {
+        std::fprintf(stderr, "busparking: %s\n", why.c_str());
+        return 1;
+    }
+
     scenes::registerGameScenes(world);
     // --level N plays level N as if the player had chosen it: it becomes the level to play.
     if (opt.level >= 0) GameStats::SetCurrentLevelOf(world, opt.level);
-    std::string first = opt.sandbox         ? scenes::kSandbox
+    std::string first = opt.adTestMenu      ? scenes::kAdTestMenu
+                        : opt.sandbox       ? scenes::kSandbox
                         : opt.level >= 0    ? scenes::kGamePlay
                         : opt.scene.empty() ? scenes::kStart
                                             : opt.scene;
@@ -154,6 +166,10 @@ int main(int argc, char** argv) {
     }
     world.loadSceneNow(first);
     if (first != scenes::kStart) scenes::buildServicesObject(world);
+    // The ad objects live on "MyAds" in the launch flow; a run started elsewhere with ad
+    // settings makes them here (without, such a run has no ad manager, as before).
+    const bool adsAsked = !opt.adServer.empty() || !opt.adSettings.empty();
+    if (adsAsked && first != scenes::kStart && first != scenes::kAdTestMenu) scenes::buildAdObjects(world);
 
     GameAutomationHost host(world, *systems.ui(), systems.scripted());
     host.dumpExtensions.push_back([&systems](nlohmann::json& d) { systems.describe(d); });

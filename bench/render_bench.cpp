@@ -60,13 +60,13 @@ void frames(benchmark::State& state, bool gl) {
 void BM_SandboxFrameNullRenderer(benchmark::State& state) {
     frames(state, false);
 }
-BENCHMARK(BM_SandboxFrameNullRenderer)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SandboxFrameNullRenderer)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SandboxFrameGL(benchmark::State& state) {
     frames(state, true);
 }
-// Quality 0 (no shadows), 3 (the default: 2048 shadow map) and 5 (4096, 4x MSAA).
-BENCHMARK(BM_SandboxFrameGL)->Arg(0)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Quality 0 (no shadows), 1 (the default: 2048 shadow map) and 5 (4096, 4x MSAA).
+BENCHMARK(BM_SandboxFrameGL)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The heaviest levels drawn the same way, in the same run as the sandbox above: their
 // frame time over BM_SandboxFrameGL/3 is the figure (goal: at most 1.5). 72 has the

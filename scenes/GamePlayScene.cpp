@@ -194,6 +194,14 @@ void buildHud(GameObject& canvas, LevelManager& lm, CarsController& cars, bool h
         .raycastTarget = false;
     lm.SkiplvlTxt =
         &UiKit::label(count, "Text", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true}, "0", 30.f);
+    Image& notice = UiKit::panel(hud, "NoVideo",
+                                 {.anchor = {1.f, 1.f}, .position = {-430.f, -230.f}, .size = {520.f, 90.f}},
+                                 Color(0.f, 0.f, 0.f, 0.7f), 45.f);
+    notice.raycastTarget = false;
+    UiKit::label(notice.gameObject(), "Text", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},
+                 "No video available right now", 34.f);
+    notice.gameObject().setActive(false);
+    lm.noVideoNotice = &notice.gameObject();
 }
 
 GameObject& card(GameObject& parent, const char* name, const UiPlace& place, const char* title,

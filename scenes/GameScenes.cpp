@@ -1,6 +1,7 @@
 #include "scenes/GameScenes.h"
 
 #include "core/World.h"
+#include "scenes/AdObjects.h"
 #include "scenes/GamePlayScene.h"
 #include "scenes/LevelScene.h"
 #include "scenes/MainMenuScene.h"
@@ -16,6 +17,7 @@ void registerGameScenes(bp::World& world) {
     world.registerScene(kMainMenu, buildMainMenuScene);
     world.registerScene(kSandbox, [](bp::World& w) { bp::buildSandbox(w); });
     registerGamePlayScene(world, levelDirectory());
+    world.registerScene(kAdTestMenu, buildAdTestMenu);
 }
 
 std::string sceneAfterStart(const bp::World& world) {

@@ -13,6 +13,7 @@
 #include "pkg/services/AnalyticsManager.h"
 #include "prefs/PrefStore.h"
 #include "render/Camera.h"
+#include "scenes/AdObjects.h"
 #include "scenes/FrontendKit.h"
 #include "ui/Canvas.h"
 
@@ -98,6 +99,9 @@ void buildMyAdsScene(World& world) {
     world.createObject("Analytics").addComponent<TarvoPkg::AnalyticsManager>();
     world.createObject("Splash").addComponent<Splash>();
     buildSoundObjects(world);
+    // The ad manager, its two networks, the ad gate, the rating dialog and the ad views,
+    // kept across loads from here on (a later visit's copies remove themselves).
+    buildAdObjects(world);
 }
 
 }  // namespace scenes

@@ -12,7 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core clang-format
   libgl1-mesa-dri libegl-mesa0 libegl1 xvfb xauth
-  # services: the tests' loopback collector, and openssl to make their TLS certificate
+  # services: the tests' loopback collector, and openssl to make their TLS certificate;
+  # ads: tools/adserver (the reference ad server, HTTPS through OpenSSL) and its tests
   libcpp-httplib-dev libssl-dev openssl
   # services: desktop notifications (D-Bus through libnotify)
   libnotify-dev

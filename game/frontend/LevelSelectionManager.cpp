@@ -7,6 +7,7 @@
 #include "game/frontend/FrontendCalls.h"
 #include "game/frontend/MenuManager.h"
 #include "game/frontend/MyExtensions.h"
+#include "game/levels/StarRating.h"
 #include "game/state/GameStats.h"
 #include "game/state/Progress.h"
 #include "game/state/SaveValues.h"
@@ -24,7 +25,7 @@ std::string twoDigits(int n) {
 }  // namespace
 
 int BestStars(const bp::PrefStore& prefs, int level) {
-    return std::clamp(prefs.getInt("LevelStars" + std::to_string(level), 0), 0, 3);
+    return std::clamp(prefs.getInt(levels::bestStarsKey(level), 0), 0, 3);
 }
 
 std::string LevelSelectionManager::HeaderText(int n) {

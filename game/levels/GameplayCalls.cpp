@@ -1,31 +1,47 @@
 #include "game/levels/GameplayCalls.h"
 
+#include "pkg/ads/MyAdsManager.h"
+
 namespace gameplay {
 
+namespace {
+
+template <class Fn>
+void withManager(Fn&& fn) {
+    if (auto* m = TarvoPkg::MyAdsManager::Instance.get()) fn(*m);
+}
+
+}  // namespace
+
 bool AdManagerLive() {
-    return false;
+    return TarvoPkg::MyAdsManager::Instance.alive();
 }
 
 void ShowAdmobBanner() {
-    if (!AdManagerLive()) return;
+    withManager([](TarvoPkg::MyAdsManager& m) { m.ShowAdmobBanner(); });
 }
 void HideAdmobBanner() {
-    if (!AdManagerLive()) return;
+    withManager([](TarvoPkg::MyAdsManager& m) { m.HideAdmobBanner(); });
 }
 void ShowAdmobRect() {
-    if (!AdManagerLive()) return;
+    withManager([](TarvoPkg::MyAdsManager& m) { m.ShowAdmobRect(); });
 }
 void HideAdmobRect() {
-    if (!AdManagerLive()) return;
+    withManager([](TarvoPkg::MyAdsManager& m) { m.HideAdmobRect(); });
 }
 void ShowAdmobInterstitial() {
-    if (!AdManagerLive()) return;
+    withManager([](TarvoPkg::MyAdsManager& m) { m.ShowAdmobInterstitial(); });
 }
 void RateUs() {
-    if (!AdManagerLive()) return;
+    withManager([](TarvoPkg::MyAdsManager& m) { m.RateUs(); });
 }
 void ShowRewardedNimboElseAdmob() {
-    if (!AdManagerLive()) return;
+    withManager([](TarvoPkg::MyAdsManager& m) { m.ShowRewardedNimboElseAdmob(); });
+}
+
+bool RewardedVideoReady() {
+    auto* m = TarvoPkg::MyAdsManager::Instance.get();
+    return m && !m->isDeviceBlock && (m->CheckIfNimboRewardedReady() || m->CheckIfAdmobRewardedReady());
 }
 
 }  // namespace gameplay

@@ -13,5 +13,7 @@ void HideAdmobRect();
 void ShowAdmobInterstitial();
 void RateUs();
 void ShowRewardedNimboElseAdmob();
+// Whether the skip offer has a video to show (the manager's own readiness checks).
+bool RewardedVideoReady();
 
 }  // namespace gameplay

@@ -56,6 +56,7 @@ void LevelManager::remapRefs(const CloneMap& map) {
         map.apply(*r);
     map.apply(mainCamera);
     map.apply(SkiplvlTxt);
+    map.apply(noVideoNotice);
     map.apply(RotatCamera);
     map.apply(starReveal);
     map.apply(bestStarsText);
@@ -359,7 +360,21 @@ void LevelManager::ResumeBtn() {
 }
 
 void LevelManager::SkipLevelClick() {
+    // With no video to show (no ads configured, offline, none loaded yet) the offer says
+    // so instead of doing nothing.
+    if (!gameplay::RewardedVideoReady()) {
+        if (GameObject* n = noVideoNotice.get()) {
+            n->setActive(true);
+            CancelInvoke("HideNoVideoNotice");
+            Invoke("HideNoVideoNotice", 2.5f);
+        }
+        return;
+    }
     gameplay::ShowRewardedNimboElseAdmob();
+}
+
+void LevelManager::HideNoVideoNotice() {
+    if (GameObject* n = noVideoNotice.get()) n->setActive(false);
 }
 
 void LevelManager::AfterRewardSkipLvl() {

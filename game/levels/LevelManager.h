@@ -35,9 +35,9 @@ class LevelManager : public Component, public LevelLink {
            BP_OP(LevelManager, MainMenuClick), BP_OP(LevelManager, SettingPanelClick),
            BP_OP(LevelManager, SettingPanelClose), BP_OP(LevelManager, PasueBtnClick),
            BP_OP(LevelManager, ResumeBtn), BP_OP(LevelManager, SkipLevelClick),
-           BP_OP(LevelManager, AfterRewardSkipLvl), BP_OP(LevelManager, ButtonClick),
-           BP_OP(LevelManager, LevelComplteCallBack), BP_OP(LevelManager, AdsCall),
-           BP_OP(LevelManager, ReturnAfterLoadError))
+           BP_OP(LevelManager, AfterRewardSkipLvl), BP_OP(LevelManager, HideNoVideoNotice),
+           BP_OP(LevelManager, ButtonClick), BP_OP(LevelManager, LevelComplteCallBack),
+           BP_OP(LevelManager, AdsCall), BP_OP(LevelManager, ReturnAfterLoadError))
 
   public:
     // Scene-local: set when created, empty once the scene is gone.
@@ -56,6 +56,7 @@ class LevelManager : public Component, public LevelLink {
     int manualLvlNo = 0;
     Ref<FollowCamera> mainCamera;
     Ref<Text> SkiplvlTxt;
+    Ref<GameObject> noVideoNotice;  // "No video available": shown a moment when a skip finds none
     Ref<GameObject> reverseCamPos;  // follow target while reversing
     Ref<garageOrbit> RotatCamera;
     Ref<GameObject> parkingPanelFill;
@@ -109,6 +110,7 @@ class LevelManager : public Component, public LevelLink {
     void ResumeBtn();
     void SkipLevelClick();
     void AfterRewardSkipLvl();
+    void HideNoVideoNotice();
     void ButtonClick();
     void ReturnAfterLoadError();
 

@@ -8,14 +8,15 @@
 namespace bp {
 
 RenderQuality qualityForLevel(int level) {
-    // Phones with little memory get the lowest levels; only the lowest loses shadows and
-    // smooth edges, the others trade shadow resolution, samples and anisotropy.
+    // 0 is the low-memory look (no shadows, no smoothing), 1 the normal look with
+    // shadows (the default, and what the ad manager picks on machines with more than
+    // 1 GB); the levels above trade up anisotropy, shadow resolution and samples.
     static const RenderQuality table[] = {
         {.shadows = false, .shadowMapSize = 512, .antiAliasing = false, .msaaSamples = 0, .anisotropy = 1.f},
-        {.shadows = true, .shadowMapSize = 1024, .antiAliasing = true, .msaaSamples = 2, .anisotropy = 2.f},
-        {.shadows = true, .shadowMapSize = 1024, .antiAliasing = true, .msaaSamples = 2, .anisotropy = 4.f},
         {.shadows = true, .shadowMapSize = 2048, .antiAliasing = true, .msaaSamples = 4, .anisotropy = 8.f},
         {.shadows = true, .shadowMapSize = 2048, .antiAliasing = true, .msaaSamples = 4, .anisotropy = 16.f},
+        {.shadows = true, .shadowMapSize = 4096, .antiAliasing = true, .msaaSamples = 4, .anisotropy = 16.f},
+        {.shadows = true, .shadowMapSize = 4096, .antiAliasing = true, .msaaSamples = 8, .anisotropy = 16.f},
         {.shadows = true, .shadowMapSize = 4096, .antiAliasing = true, .msaaSamples = 8, .anisotropy = 16.f},
     };
     return table[std::clamp(level, 0, 5)];

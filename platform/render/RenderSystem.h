@@ -28,7 +28,7 @@ struct RenderQuality {
     int msaaSamples = 4;       // samples when the driver multisamples fast; 0 = off
     float anisotropy = 8.f;    // most texture anisotropy, 1 = plain trilinear
 };
-// Levels 0..5, lowest to highest; out-of-range levels are clamped.
+// Levels 0..5, lowest to highest (0 low-memory, 1 normal); out-of-range levels are clamped.
 RenderQuality qualityForLevel(int level);
 
 // How edges are smoothed. Auto multisamples on a GPU and runs the post filter (one
@@ -121,7 +121,7 @@ class RenderSystem : public EngineSystem {
     std::vector<PainterEntry> painters_;
     int nextPainter_ = 1;
     Draw2D draw2D_;
-    int quality_ = 3;
+    int quality_ = 1;
     int textureLimit_ = 0;
     AntiAliasing antiAliasing_ = AntiAliasing::Auto;
     bool shotPending_ = false, shotFailed_ = false, renderedThisFrame_ = false;

@@ -166,9 +166,9 @@ TEST(LevelGrid, BestStarsShowOnPlayableCells) {
     FrontendWorld* fw = nullptr;
     GridRun g(-1, {0, 1, 2}, {});
     fw = &g.f;
-    fw->prefs.setInt("LevelStars1", 3);
-    fw->prefs.setInt("LevelStars2", 9);  // out of range reads as the most there is
-    fw->prefs.setInt("LevelStars5", 2);  // locked: not shown
+    fw->prefs.setInt("BestStars1", 3);
+    fw->prefs.setInt("BestStars2", 9);  // out of range reads as the most there is
+    fw->prefs.setInt("BestStars5", 2);  // locked: not shown
     ASSERT_TRUE(fw->tap("MainMenuScript.PlayBtnClick"));
     ASSERT_TRUE(fw->tap("ModeSelection.ClickOnMode", 0));
     g.read();

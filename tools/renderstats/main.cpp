@@ -119,7 +119,7 @@ Frame drawOne(bp::RenderSystem& renderer, int level, int settle, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-    int quality = 3, width = 1280, height = 720;
+    int quality = 1, width = 1280, height = 720;
     bool markdown = false, meshes = false;
     std::string shots;
     std::vector<int> levels;

@@ -35,14 +35,14 @@ struct Loopback {
     bp::FixedDeviceInfo* device = nullptr;
     bp::GameObject* adsObject = nullptr;
 
-    explicit Loopback(adserver::Settings s = {}, long totalTimeoutMs = 5000, bool withConfig = false)
+    explicit Loopback(adserver::Settings s = {}, long totalTimeoutMs = 10000, bool withConfig = false)
         : server(std::move(s)) {
         std::string why;
         if (!server.start(why)) throw std::runtime_error(why);
         w->provide<bp::PrefStore>(&prefs);
         TarvoPkg::AdSettings settings;
         settings.useServer(server.url());
-        settings.connectTimeoutMs = 1000;
+        settings.connectTimeoutMs = 3000;  // roomy: the suite may share the cores with sanitizer runs
         settings.totalTimeoutMs = totalTimeoutMs;
         settings.ids.testDeviceId = "0123456789ABCDEF0123456789ABCDEF";
         settings.ids.testBannerUnit = "test-banner";

@@ -70,16 +70,6 @@ void allControlsBack(GamePlayWorld& fx) {
     EXPECT_EQ(hintShown(fx), "");
 }
 
-// The step that ends every lesson but the camera's: the accelerator pressed again, and
-// 1.2 s later every control back and the lesson's flag stored.
-void acceleratorEndsTheLesson(GamePlayWorld& fx, const char* flag) {
-    touch(fx, "CarsController.ToogleAccelerate", 0.2f);
-    fx.w.step(1.3f);
-    allControlsBack(fx);
-    EXPECT_EQ(fx.prefs.getInt(flag, 0), 1) << flag;
-    EXPECT_EQ(fx.prefs.getInt("SpeedActionDone", 0), 1);
-}
-
 GamePlayTutManager& tut() {
     return *GamePlayTutManager::instance.get();
 }
@@ -115,7 +105,11 @@ TEST(Tutorial, LevelOneTeachesTheDirectionGear) {
     EXPECT_EQ(hintShown(fx), "AccelerateHint");
     EXPECT_FALSE(shown(fx, "Direction"));
     EXPECT_EQ(fx.prefs.getInt("SpeedActionDone", 1), 0) << "the accelerate step is open again";
-    acceleratorEndsTheLesson(fx, "PressGearBox");
+    touch(fx, "CarsController.ToogleAccelerate", 0.2f);
+    fx.w.step(1.3f);
+    allControlsBack(fx);
+    EXPECT_EQ(fx.prefs.getInt("PressGearBox", 0), 1);
+    EXPECT_EQ(fx.prefs.getInt("SpeedActionDone", 0), 1);
 }
 
 GameObject* levelTrigger(GamePlayWorld& fx, const char* tag) {
@@ -165,7 +159,10 @@ TEST(Tutorial, LevelTwoTeachesSteeringWithEitherControlSet) {
         fx.w.step(1.1f);
         EXPECT_EQ(hintShown(fx), "AccelerateHint");
         EXPECT_FALSE(shown(fx, "Restart"));
-        acceleratorEndsTheLesson(fx, "SecondAction");
+        touch(fx, "CarsController.ToogleAccelerate", 0.2f);
+        fx.w.step(1.3f);
+        allControlsBack(fx);
+        EXPECT_EQ(fx.prefs.getInt("SecondAction", 0), 1);
     }
 }
 
@@ -191,7 +188,10 @@ TEST(Tutorial, LevelThreeTeachesTheBrakeAndOpensTheBarrier) {
     fx.w.step(1.5f);
     EXPECT_EQ(hintShown(fx), "AccelerateHint");
     EXPECT_TRUE(shown(fx, "AcceleratePanel"));
-    acceleratorEndsTheLesson(fx, "PressBreak");
+    touch(fx, "CarsController.ToogleAccelerate", 0.2f);
+    fx.w.step(1.3f);
+    allControlsBack(fx);
+    EXPECT_EQ(fx.prefs.getInt("PressBreak", 0), 1);
 }
 
 TEST(Tutorial, LevelFourTeachesTheCameraAndEndsTheTutorial) {

@@ -47,6 +47,15 @@ struct Entry {
     bool trigger = false;
     bool shapeDirty = true;
     bool inWorld = false;
+    bool awakeAtStepStart = false;  // a body that sleeps through a whole step needs no write-back
+    // A sleeping loose body (RigidBodyDesc::startAsleep) is dormant: Bullet holds it as a
+    // static one, so a moving body's bounds overlapping it neither wake it nor pull it
+    // into that body's island; the first contact point (the dispatcher's near callback)
+    // gives it back its mass before the solver runs. `mass` and `inertia` are what it
+    // gets back.
+    bool dormant = false;
+    btScalar mass = 0;
+    btVector3 inertia{0, 0, 0};
     std::unique_ptr<btCollisionObject> co;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
@@ -74,6 +83,11 @@ class SteppedWorld : public btDiscreteDynamicsWorld {
 
 // Builds and places the Bullet objects of entries (PhysicsWorld.cpp).
 struct PhysicsBackend {
+    // Dormant and back: see Entry::dormant.
+    static void makeDormant(physics_detail::Entry& e);
+    // Wakes a body (a dormant one gets its mass back), as a touch, a teleport or a new
+    // velocity does.
+    static void wake(physics_detail::Entry& e);
     static physics_detail::Entry* owningBody(GameObject& from);
     static void rebuildBody(PhysicsWorld::Impl& im, physics_detail::Entry& e);
     static void placeStatic(physics_detail::Entry& e);

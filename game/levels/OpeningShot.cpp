@@ -61,7 +61,8 @@ void OpeningShot::Start() {
         if (tutorial::lessonRuns(level, tutorial::readFlags(*prefs))) return;
     }
     // Nor under the card that opens level 6 with the other ways to steer.
-    if (LevelManager* lm = LevelManager::instance.get(); lm && lm->controlPanel && lm->controlPanel->activeSelf())
+    if (LevelManager* lm = LevelManager::instance.get();
+        lm && lm->controlPanel && lm->controlPanel->activeSelf())
         return;
     view_ = bayViewFrom(b->transform().position(), bay->transform().position());
     shown_ = {transform().position(), transform().rotation()};

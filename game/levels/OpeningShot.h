@@ -72,8 +72,8 @@ class OpeningShot : public bp::Component {
     float t_ = 0.f;
     float skipAt_ = 0.f;
     ShotPose view_;
-    ShotPose skipFrom_;       // the pose on screen when the skip came
-    ShotPose shown_;          // the pose written last frame
+    ShotPose skipFrom_;           // the pose on screen when the skip came
+    ShotPose shown_;              // the pose written last frame
     bp::Vec3 restLocalPos_{0.f};  // what the camera components had put, to hand back
     bp::Quat restLocalRot_{1.f, 0.f, 0.f, 0.f};
     bool overridden_ = false;

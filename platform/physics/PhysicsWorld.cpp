@@ -119,24 +119,40 @@ void nearCallbackWakingDormant(btBroadphasePair& pair, btCollisionDispatcher& di
 
 }  // namespace
 
-void PhysicsBackend::makeDormant(Entry& e) {
+void PhysicsBackend::makeDormant(btDiscreteDynamicsWorld& world, Entry& e) {
     btRigidBody* rb = e.rb();
     rb->setLinearVelocity(btVector3(0, 0, 0));
     rb->setAngularVelocity(btVector3(0, 0, 0));
-    rb->setMassProps(0, btVector3(0, 0, 0));  // marks it static for Bullet
+    if (e.inWorld) world.removeRigidBody(rb);
+    rb->setMassProps(0, btVector3(0, 0, 0));  // static for Bullet
     rb->updateInertiaTensor();
+    world.addRigidBody(rb, btBroadphaseProxy::StaticFilter,
+                       btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     rb->forceActivationState(ISLAND_SLEEPING);
+    e.dormantLocalPos = e.object->transform().localPosition;
+    e.dormantLocalRot = e.object->transform().localRotation;
+    e.inWorld = true;
     e.dormant = true;
+    e.rejoin = false;
 }
 
 void PhysicsBackend::wake(Entry& e) {
     btRigidBody* rb = e.rb();
     if (e.dormant) {
         e.dormant = false;
+        e.rejoin = true;
         rb->setMassProps(e.mass, e.inertia);
         rb->updateInertiaTensor();
     }
     rb->activate(true);
+}
+
+void PhysicsBackend::rejoin(btDiscreteDynamicsWorld& world, Entry& e) {
+    btRigidBody* rb = e.rb();
+    world.removeRigidBody(rb);
+    world.addRigidBody(rb);  // velocity kept; gravity and the moving bodies' pairs back
+    rb->activate(true);
+    e.rejoin = false;
 }
 
 PhysicsWorld::PhysicsWorld(World& world, PhysicsSettings settings)
@@ -261,6 +277,7 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
     // A rebuilt body keeps its sleep; a new one sleeps when it asks to and is at rest.
     const bool asleep = e.co ? !e.rb()->isActive() : d.startAsleep;
     if (e.co && e.dormant) PhysicsBackend::wake(e);
+    e.rejoin = false;  // it goes back in below
     if (e.co) {
         linVel = e.rb()->getLinearVelocity();
         angVel = e.rb()->getAngularVelocity();
@@ -340,9 +357,9 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
     if (ownGravity) rb->setGravity(btVector3(0, 0, 0));
     e.mass = mass;
     e.inertia = inertia;
-    if (asleep && still && d.startAsleep && !d.isKinematic && e.wheels.empty())
-        PhysicsBackend::makeDormant(e);
     e.inWorld = true;
+    if (asleep && still && d.startAsleep && !d.isKinematic && e.wheels.empty() && !empty)
+        PhysicsBackend::makeDormant(im.world, e);
 
     for (auto& slot : e.wheels) {
         Vec3 rel = invRot * (slot.wheel->transform().position() - objPos) - com;
@@ -479,8 +496,15 @@ void PhysicsWorld::fixedStep(World&, float dt) {
         Entry& e = *ep;
         if (!e.body) continue;
         Transform& t = e.object->transform();
-        Vec3 p = t.position();
-        Quat q = t.rotation();
+        if (e.dormant && t.localPosition == e.dormantLocalPos && t.localRotation == e.dormantLocalRot) {
+            // Resting where it was put: a level can hold a hundred of these, so only the
+            // object's own transform is watched while it rests.
+            e.awakeAtStepStart = false;
+            continue;
+        }
+        Vec3 p;
+        Quat q;
+        t.worldPose(p, q);
         const Vec3 com = e.body->centerOfMass();
         if (e.body->isKinematic()) {
             // Moved over the step's sub-steps, so what it pushes sees a steady velocity.
@@ -515,7 +539,8 @@ void PhysicsWorld::fixedStep(World&, float dt) {
     for (int s = 0; s < n; ++s) {
         for (auto& ep : im.entries) {
             Entry& e = *ep;
-            if (!e.body) continue;
+            if (!e.body || e.dormant) continue;
+            if (e.rejoin) PhysicsBackend::rejoin(im.world, e);
             if (e.body->isKinematic()) {
                 const btScalar f = btScalar(s + 1) / btScalar(n);
                 btTransform t(e.kinFrom.getRotation().slerp(e.kinTo.getRotation(), f),
@@ -572,7 +597,8 @@ void PhysicsWorld::fixedStep(World&, float dt) {
     for (auto& ep : im.entries) {
         Entry& e = *ep;
         // A body asleep for the whole step has not moved since its pose was last written.
-        if (!e.body || e.body->isKinematic() || (!e.awakeAtStepStart && !e.rb()->isActive())) continue;
+        if (!e.body || e.dormant || e.body->isKinematic() || (!e.awakeAtStepStart && !e.rb()->isActive()))
+            continue;
         // A loose body that has come to rest again goes dormant again once its pose is out.
         const bool settled = e.body->desc().startAsleep && !e.dormant && !e.rb()->isActive();
         const btTransform& tr = e.rb()->getWorldTransform();
@@ -590,7 +616,7 @@ void PhysicsWorld::fixedStep(World&, float dt) {
             e.writtenRot = t.rotation();
         }
         if (!e.wheels.empty()) WheelSolver::writePoses(e);
-        if (settled) PhysicsBackend::makeDormant(e);
+        if (settled) PhysicsBackend::makeDormant(im.world, e);
     }
 
     // Messages, after the step, with handles so a handler may switch anything off.

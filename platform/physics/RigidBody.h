@@ -18,8 +18,10 @@ struct RigidBodyDesc {
     bool useGravity = true;
     bool isKinematic = false;  // moved by its object's transform, pushes others, is not pushed
     // Enters the world at rest and asleep: not simulated, and never drifting, until
-    // something moving comes near it or a pose or velocity is set; it falls asleep again
-    // once it has lain still a while (loose props standing on the ground).
+    // something moving touches it or a pose, velocity or impulse is given; it falls
+    // asleep again once it has lain still a while (loose props standing on the ground).
+    // While it rests only its own transform is watched for a new pose: moving one of
+    // its parents does not carry it along until it wakes.
     bool startAsleep = false;
 };
 

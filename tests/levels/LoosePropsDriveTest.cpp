@@ -13,7 +13,8 @@ class LoosePropsDrive : public ::testing::TestWithParam<int> {};
 
 TEST_P(LoosePropsDrive, TheAutopilotsDriveIsExactlyTheSameAsWithStaticProps) {
     bp::Log::get().setEcho(false);
-    const auto level = levels::readLevelFile(std::string(BP_LEVEL_DIR) + "/" + levels::levelFileName(GetParam()));
+    const auto level =
+        levels::readLevelFile(std::string(BP_LEVEL_DIR) + "/" + levels::levelFileName(GetParam()));
     ASSERT_TRUE(level);
     levelcheck::DriveOptions loose, fixed;
     fixed.looseProps = false;

@@ -237,6 +237,11 @@ TEST(PhysicsSleep, AStartAsleepBodyRestsUntilTouchedThenSleepsAgain) {
     EXPECT_TRUE(prop.getComponent<RigidBody>()->asleep()) << "at rest again";
     EXPECT_EQ(far.transform().position(), Vec3(20, 0.5f, 0));
     EXPECT_TRUE(far.getComponent<RigidBody>()->asleep());
+
+    // A new pose wakes it too, with its weight: lifted, it falls back to the ground.
+    far.transform().localPosition.y = 2.f;
+    f.steps(100);
+    EXPECT_NEAR(far.transform().position().y, 0.5f, 0.02f);
 }
 
 }  // namespace

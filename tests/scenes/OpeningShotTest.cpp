@@ -122,8 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, OpeningShotSkip,
     ::testing::Values(SkipCase{"key", [](ShotWorld& s) { s.fx.script.pressKey(Key::Up); }},
                       SkipCase{"space", [](ShotWorld& s) { s.fx.script.tapKey(Key::Space); }},
-                      SkipCase{"touch", [](ShotWorld& s) { s.fx.script.touchDown(3, {640.f, 300.f}); }},
-                      SkipCase{"pause_button", [](ShotWorld& s) { s.fx.w.tapBinding("LevelManager.PasueBtnClick"); }},
+                      SkipCase{"touch",
+                               [](ShotWorld& s) {
+                                   s.fx.script.touchDown(3, {640.f, 300.f});
+                               }},
+                      SkipCase{"pause_button",
+                               [](ShotWorld& s) { s.fx.w.tapBinding("LevelManager.PasueBtnClick"); }},
                       SkipCase{"gamepad_button",
                                [](ShotWorld& s) {
                                    GamepadState pad;
@@ -199,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpeningShotWhen,
 TEST(OpeningShot, BayViewLooksDownOnTheBayFromTheBusSide) {
     struct Case {
         Vec3 bus, bay;
-    } cases[] = {{{0, 0, -60}, {0, 0, 0}}, {{30, 0, 0}, {0, 0, 0}}, {{2, 0, 1}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}}};
+    } cases[] = {
+        {{0, 0, -60}, {0, 0, 0}}, {{30, 0, 0}, {0, 0, 0}}, {{2, 0, 1}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}}};
     for (const Case& c : cases) {
         const levels::ShotPose p = levels::bayViewFrom(c.bus, c.bay);
         const Vec3 fwd = p.rotation * Vec3(0, 0, 1);

@@ -16,8 +16,9 @@ void buildShowMeHow(World& world, GameObject& canvas, LevelManager& lm) {
 
     // Under the pause panel's card, so the panel's own buttons keep their places.
     if (GameObject* pause = lm.PausePanel.get()) {
-        Button& offer = UiKit::button(*pause, "ShowMeHow", {.position = {0.f, -400.f}, .size = {560.f, 120.f}},
-                                      "SHOW ME HOW", UiColors::kOrange);
+        Button& offer =
+            UiKit::button(*pause, "ShowMeHow", {.position = {0.f, -400.f}, .size = {560.f, 120.f}},
+                          "SHOW ME HOW", UiColors::kOrange);
         offer.onClick.push_back({&lm, "ButtonClick"});
         offer.onClick.push_back({&show, "ShowMeHowClick"});
         offer.gameObject().setActive(false);
@@ -27,8 +28,8 @@ void buildShowMeHow(World& world, GameObject& canvas, LevelManager& lm) {
     // Across the top, where the heads-up display sits in play (it is hidden meanwhile).
     // The text keeps to the left of the skip button: 1320 wide, 30 of margin, the text
     // 960 across from the left, the button 240 at the right.
-    GameObject& banner = UiKit::node(canvas, "Demonstration",
-                                     {.anchor = {0.5f, 1.f}, .position = {0.f, -120.f}, .size = {1320.f, 170.f}});
+    GameObject& banner = UiKit::node(
+        canvas, "Demonstration", {.anchor = {0.5f, 1.f}, .position = {0.f, -120.f}, .size = {1320.f, 170.f}});
     UiKit::panel(banner, "Card", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},
                  Color(0.f, 0.f, 0.f, 0.6f), 50.f)
         .raycastTarget = false;
@@ -37,9 +38,9 @@ void buildShowMeHow(World& world, GameObject& canvas, LevelManager& lm) {
                                     "DEMONSTRATION", 62.f, UiColors::kOrange);
     UiKit::label(banner, "Hint", {.anchor = {0.f, 0.f}, .position = {510.f, 46.f}, .size = {960.f, 56.f}},
                  "Watch the autopilot park. Any key or tap skips.", 34.f);
-    Button& skip =
-        UiKit::button(banner, "Skip", {.anchor = {1.f, 0.5f}, .position = {-150.f, 0.f}, .size = {240.f, 110.f}},
-                      "SKIP", UiColors::kRed);
+    Button& skip = UiKit::button(banner, "Skip",
+                                 {.anchor = {1.f, 0.5f}, .position = {-150.f, 0.f}, .size = {240.f, 110.f}},
+                                 "SKIP", UiColors::kRed);
     skip.onClick.push_back({&lm, "ButtonClick"});
     skip.onClick.push_back({&show, "SkipDemonstration"});
     banner.setActive(false);

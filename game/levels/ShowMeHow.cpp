@@ -126,7 +126,9 @@ void ShowMeHow::Update() {
         // The reference route parks on every level (levelcheck proves it); a demonstration
         // that does not is a bug worth a line in the log, and the player gets the level back.
         logError("show me how: the demonstration of level %d did not park (%s)", storedLevel(world()) + 1,
-                 !bus ? "no bus" : bus->isoneTime ? "it touched an obstacle" : "out of time");
+                 !bus             ? "no bus"
+                 : bus->isoneTime ? "it touched an obstacle"
+                                  : "out of time");
         HandBack();
     }
 }

@@ -33,8 +33,8 @@ class ShowMeHow : public Component {
     Ref<GameObject> offerButton;  // on the pause panel; shown only where the offer stands
     Ref<GameObject> banner;       // the demonstration's label and its skip button
     Ref<Text> bannerText;
-    Ref<GameObject> cameraPivot;  // the orbit camera's pivot; its scale sets the view's reach
-    float overviewScale = 2.3f;   // the pivot's scale during the demonstration (the game's is 1.7)
+    Ref<GameObject> cameraPivot;     // the orbit camera's pivot; its scale sets the view's reach
+    float overviewScale = 2.3f;      // the pivot's scale during the demonstration (the game's is 1.7)
     float inputGraceSeconds = 0.5f;  // game seconds in which input does not skip: the press
                                      // that asked for the demonstration may still be ending
     float parkedSeconds = 2.5f;      // the parked bus stays in view this long

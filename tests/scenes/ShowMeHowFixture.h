@@ -41,7 +41,8 @@ inline bool waitForDemonstration(GamePlayWorld& fx) {
         fx.w.frames(1);
         ShowMeHow* s = ShowMeHow::instance.get();
         VehicelController* bus = fx.bus();
-        const levels::RoutePilot* pilot = bus ? bus->gameObject().getComponent<levels::RoutePilot>() : nullptr;
+        const levels::RoutePilot* pilot =
+            bus ? bus->gameObject().getComponent<levels::RoutePilot>() : nullptr;
         if (s && s->demonstrating() && pilot && pilot->driving()) return true;
     }
     return false;

@@ -44,12 +44,14 @@ TEST(ShowMeHow, OfferedOnTheCurrentLevelOnlyWhenItIsOnTheFailedList) {
     } cases[] = {
         {"a fresh level", [](GamePlayWorld& fx) { fx.play(12); }, false},
         {"a level failed before", [](GamePlayWorld& fx) { failAndReturn(fx, 12); }, true},
-        {"another level failed", [](GamePlayWorld& fx) {
+        {"another level failed",
+         [](GamePlayWorld& fx) {
              failAndReturn(fx, 11);
              fx.play(12);
          },
          false},
-        {"failed, then completed", [](GamePlayWorld& fx) {
+        {"failed, then completed",
+         [](GamePlayWorld& fx) {
              failAndReturn(fx, 12);
              progress::RecordSuccess(fx.prefs, fx.save());
              fx.play(12);
@@ -57,7 +59,8 @@ TEST(ShowMeHow, OfferedOnTheCurrentLevelOnlyWhenItIsOnTheFailedList) {
          false},
         // A crash lists the level at once: a player who pauses in the moment before the
         // game moves on is offered the demonstration.
-        {"just crashed on it", [](GamePlayWorld& fx) {
+        {"just crashed on it",
+         [](GamePlayWorld& fx) {
              fx.play(12);
              fx.bus()->OnCollisionEnter(anObstacle(*fx.lm()));
          },
@@ -75,7 +78,8 @@ TEST(ShowMeHow, OfferedOnTheCurrentLevelOnlyWhenItIsOnTheFailedList) {
         // Pressed where it is not offered (a stale binding, a script), it does nothing.
         ShowMeHow::instance->ShowMeHowClick();
         fx.w.frames(3);
-        EXPECT_EQ(ShowMeHow::requestedLevel >= 0 || ShowMeHow::instance->demonstrating(), c.offered) << c.name;
+        EXPECT_EQ(ShowMeHow::requestedLevel >= 0 || ShowMeHow::instance->demonstrating(), c.offered)
+            << c.name;
     }
 }
 
@@ -109,7 +113,8 @@ TEST(ShowMeHow, TheDemonstrationParksAndLeavesEverythingAsItWas) {
         EXPECT_EQ(fx.w->time().timeScale, 1.f);
         EXPECT_TRUE(ShowMeHow::instance->banner->activeInHierarchy());
         EXPECT_EQ(ShowMeHow::instance->bannerText->text, "DEMONSTRATION");
-        for (const Ref<GameObject>* off : {&lm.hideButtons, &lm.AllControlHide, &lm.PausePanel, &lm.controlPanel})
+        for (const Ref<GameObject>* off :
+             {&lm.hideButtons, &lm.AllControlHide, &lm.PausePanel, &lm.controlPanel})
             EXPECT_FALSE((*off)->activeInHierarchy()) << (*off)->name;
         EXPECT_FALSE(GamePlayTutManager::instance->enabled());
 
@@ -160,15 +165,19 @@ TEST(ShowMeHow, SkippingRestartsTheLevelCleanly) {
         const char* name;
         void (*skip)(GamePlayWorld&);
     } cases[] = {
-        {"the banner's button", [](GamePlayWorld& fx) { ASSERT_TRUE(fx.w.tapBinding("ShowMeHow.SkipDemonstration")); }},
+        {"the banner's button",
+         [](GamePlayWorld& fx) { ASSERT_TRUE(fx.w.tapBinding("ShowMeHow.SkipDemonstration")); }},
         {"a key", [](GamePlayWorld& fx) { fx.script.tapKey(Key::Space); }},
-        {"escape, which would open the pause in play", [](GamePlayWorld& fx) { fx.script.tapKey(Key::Escape); }},
-        {"a touch", [](GamePlayWorld& fx) {
+        {"escape, which would open the pause in play",
+         [](GamePlayWorld& fx) { fx.script.tapKey(Key::Escape); }},
+        {"a touch",
+         [](GamePlayWorld& fx) {
              fx.script.touchDown(0, {600.f, 300.f});
              fx.w.frames(1);
              fx.script.touchUp(0, {600.f, 300.f});
          }},
-        {"a gamepad button", [](GamePlayWorld& fx) {
+        {"a gamepad button",
+         [](GamePlayWorld& fx) {
              GamepadState pad;
              pad.held.set(static_cast<size_t>(GamepadButton::A));
              fx.script.setGamepad(pad);

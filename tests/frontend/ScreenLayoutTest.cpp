@@ -56,9 +56,8 @@ std::vector<Target> reachable(FrontendWorld& f) {
     std::vector<Target> out;
     // The steering wheel is held rather than pressed, but it is a control like the others.
     for (const UiElement& e : f.ui.layoutNow().elements)
-        if (e.object->getComponent<SteeringControl>() && f.ui.events().pressTargetAt(boxOf(e.quad).lo * 0.5f +
-                                                                                      boxOf(e.quad).hi * 0.5f) ==
-                                                             e.object)
+        if (e.object->getComponent<SteeringControl>() &&
+            f.ui.events().pressTargetAt(boxOf(e.quad).lo * 0.5f + boxOf(e.quad).hi * 0.5f) == e.object)
             out.push_back({e.object->name, boxOf(e.quad), true});
     for (const UiWidgetInfo& wi : f.ui.widgets()) {
         GameObject* hit = f.ui.events().pressTargetAt(wi.center);
@@ -77,7 +76,8 @@ std::vector<std::string> problems(FrontendWorld& f, Vec2 screen) {
     const float minPx = minTouchPixels(screen) - 0.5f;
     auto describe = [](const Target& t) {
         std::ostringstream s;
-        s << t.path << " [" << t.box.lo.x << "," << t.box.lo.y << " - " << t.box.hi.x << "," << t.box.hi.y << "]";
+        s << t.path << " [" << t.box.lo.x << "," << t.box.lo.y << " - " << t.box.hi.x << "," << t.box.hi.y
+          << "]";
         return s.str();
     };
     for (size_t i = 0; i < ts.size(); ++i) {
@@ -121,8 +121,7 @@ void level(FrontendWorld& f, int lvl, int control) {
 const Screen kScreens[] = {
     {"splash", [](FrontendWorld& f) { f->loadSceneNow("MyAds"), f.frames(2); }, "GameSplashCanvas", false},
     {"main menu", menu, "MenuCanvas/MainMenuPanel"},
-    {"mode selection",
-     [](FrontendWorld& f) { menu(f), f.tap("MainMenuScript.PlayBtnClick"); },
+    {"mode selection", [](FrontendWorld& f) { menu(f), f.tap("MainMenuScript.PlayBtnClick"); },
      "MenuCanvas/ModeSelectionPanel"},
     {"level grid",
      [](FrontendWorld& f) {
@@ -182,8 +181,8 @@ TEST(ScreenLayout, EveryButtonIsOnScreenClearOfTheOthersAndFingerSized) {
             for (const std::string& p : problems(f, size)) ADD_FAILURE() << where << ": " << p;
             if (getenv("LAYOUT_DEBUG"))
                 for (const Target& t : reachable(f))
-                    printf("%s %s %.0f,%.0f-%.0f,%.0f\n", where.c_str(), t.path.c_str(), t.box.lo.x, t.box.lo.y,
-                           t.box.hi.x, t.box.hi.y);
+                    printf("%s %s %.0f,%.0f-%.0f,%.0f\n", where.c_str(), t.path.c_str(), t.box.lo.x,
+                           t.box.lo.y, t.box.hi.x, t.box.hi.y);
         }
     }
 }

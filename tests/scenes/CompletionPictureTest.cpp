@@ -117,7 +117,8 @@ TEST_P(CompletionPicture, ConfettiShowsInFrontOfTheBusFillAndStarsOnScreen) {
         << "confetti on the screen";
     EXPECT_GT(overBusAlone, 0) << "confetti where the bus stands";
     EXPECT_GE(overBus, overBusAlone * 9 / 10) << "the bus hides the confetti in front of the camera";
-    EXPECT_GT(pixelsLike(with, *lm->parkingPanelFill->findChild("Track"), Color(0.26f, 0.75f, 0.29f, 1.f)), 50)
+    EXPECT_GT(pixelsLike(with, *lm->parkingPanelFill->findChild("Track"), Color(0.26f, 0.75f, 0.29f, 1.f)),
+              50)
         << "the parking fill's green bar";
 
     // The level-complete screen: its confetti bursts around the card, the stars come out.

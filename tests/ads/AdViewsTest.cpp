@@ -46,7 +46,8 @@ TEST(AdViews, AVideoCardMovesItsBusEveryFrameAndCountsDownToTheReward) {
     CardFixture cf;
     ASSERT_NE(cf.card, nullptr);
     std::optional<FullScreenEnd> ended;
-    cf.f.stage().present({FullScreenKind::Rewarded, CardFixture::video(), [&](FullScreenEnd e) { ended = e; }});
+    cf.f.stage().present(
+        {FullScreenKind::Rewarded, CardFixture::video(), [&](FullScreenEnd e) { ended = e; }});
     cf.f.w.frames(1);
     ASSERT_TRUE(cf.mover().activeInHierarchy());
     // The picture shows the scene part only, the bus its own part of the same bitmap.

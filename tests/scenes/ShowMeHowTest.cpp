@@ -136,7 +136,7 @@ TEST(ShowMeHow, TheDemonstrationParksAndLeavesEverythingAsItWas) {
     }
 }
 
-TEST(ShowMeHow, ATouchOnAnObstacleDuringTheDemonstrationRecordsNothing) {
+TEST(ShowMeHow, HittingAnObstacleDuringTheDemonstrationRecordsNothing) {
     GamePlayWorld fx;
     RecordedEvents events(fx);
     failAndReturn(fx, 9);

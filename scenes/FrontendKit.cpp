@@ -2,6 +2,7 @@
 
 #include "core/World.h"
 #include "game/art/FrontendArt.h"
+#include "game/frontend/ServicesToggles.h"
 #include "game/frontend/SettingPanel.h"
 #include "game/frontend/SettingsController.h"
 #include "game/frontend/SoundManager.h"
@@ -82,6 +83,62 @@ Slider& sliderRow(GameObject& card, const char* name, const char* icon, const ch
     return s;
 }
 
+// One face of a service switch: the pill track, its ON or OFF word and the round knob
+// with a tick or a cross, the knob at the right end when on, at the left when off.
+GameObject& switchFace(GameObject& sw, bool on) {
+    Image& track = UiKit::node(sw, on ? "On" : "Off",
+                               {.anchor = {1.f, 0.5f}, .position = {-92.f, 0.f}, .size = {150.f, 68.f}})
+                       .addComponent<Image>();
+    track.color = on ? UiColors::kGreen : UiColors::kTrack;
+    track.cornerRadius = 34.f;
+    track.gloss = true;
+    track.borderWidth = 3.f;
+    track.borderColor = Color(1.f, 1.f, 1.f, 0.85f);
+    track.raycastTarget = false;
+    GameObject& face = track.gameObject();
+    const float side = on ? 1.f : -1.f;
+    Text& word = UiKit::label(face, "State", {.position = {-side * 30.f, 2.f}, .size = {84.f, 56.f}},
+                              on ? "ON" : "OFF", 28.f);
+    word.outline = true;
+    word.outlineColor = Color(0.f, 0.f, 0.f, 0.3f);
+    Image& knob =
+        UiKit::node(face, "Knob", {.position = {side * 42.f, 0.f}, .size = Vec2(58.f)}).addComponent<Image>();
+    knob.sprite = "ui_round";
+    knob.color = Color(1.f);
+    knob.cornerRadius = 29.f;
+    knob.shadow = true;
+    knob.shadowOffset = Vec2(0.f, -4.f);
+    knob.shadowBlur = 8.f;
+    knob.raycastTarget = false;
+    UiKit::icon(knob.gameObject(), "Mark", {.size = Vec2(32.f)}, on ? "check" : "close",
+                on ? UiColors::kGreen : UiColors::kRed);
+    return face;
+}
+
+// A service switch: the whole row is the touch target (icon, caption and the switch).
+Button& serviceSwitch(GameObject& card, const char* name, Vec2 position, const char* icon,
+                      const char* caption, ServicesToggles& toggles, const char* op, Ref<GameObject>& onFace,
+                      Ref<GameObject>& offFace) {
+    GameObject& row = UiKit::node(card, name, {.position = position, .size = {560.f, 104.f}});
+    Image& back = row.addComponent<Image>();
+    back.color = uiHex(0xF2E2C4);
+    back.cornerRadius = 40.f;
+    back.borderWidth = 3.f;
+    back.borderColor = Color(1.f, 1.f, 1.f, 0.9f);
+    Button& b = row.addComponent<Button>();
+    b.onClick.push_back({&toggles, op});
+    UiKit::icon(row, "Icon", {.anchor = {0.f, 0.5f}, .position = {46.f, 0.f}, .size = Vec2(56.f)}, icon,
+                UiColors::kInk);
+    Text& cap = UiKit::label(
+        row, "Caption",
+        {.anchor = {0.f, 0.5f}, .position = {84.f, 0.f}, .size = {290.f, 60.f}, .pivot = {0.f, 0.5f}},
+        caption, 28.f, UiColors::kInk, Alignment::MiddleLeft);
+    cap.shadow = false;
+    onFace = &switchFace(row, true);
+    offFace = &switchFace(row, false);
+    return b;
+}
+
 }  // namespace
 
 GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
@@ -91,8 +148,9 @@ GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
         UiKit::node(canvas, "SettingsPanel", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true});
     auto& panel = panelObj.addComponent<SettingPanel>();
     auto& readouts = panelObj.addComponent<SettingsController>();
+    auto& services = panelObj.addComponent<ServicesToggles>();
     dimBackdrop(panelObj);
-    Image& card = UiKit::panel(panelObj, "Card", {.position = {0.f, -20.f}, .size = {1240.f, 880.f}});
+    Image& card = UiKit::panel(panelObj, "Card", {.position = {0.f, -25.f}, .size = {1240.f, 970.f}});
     GameObject& c = card.gameObject();
     titleBanner(c, "SETTINGS");
     Button& close =
@@ -100,10 +158,10 @@ GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
                           "close", UiColors::kRed);
     close.onClick.push_back({&panel, "BackBtnClick"});
 
-    Text& controls = UiKit::label(c, "ControlsCaption", {.position = {0.f, 270.f}, .size = {800.f, 60.f}},
+    Text& controls = UiKit::label(c, "ControlsCaption", {.position = {0.f, 315.f}, .size = {800.f, 60.f}},
                                   "CONTROLS", 40.f, UiColors::kInk);
     controls.shadow = false;
-    GameObject& choices = UiKit::node(c, "Choices", {.position = {0.f, 110.f}, .size = {1000.f, 220.f}});
+    GameObject& choices = UiKit::node(c, "Choices", {.position = {0.f, 155.f}, .size = {1000.f, 220.f}});
     // The left/right glow sits behind the first choice, the steering glow behind the
     // other two (the wheel and tilt both steer).
     Image& lrGlow = UiKit::node(choices, "LeftRightGlow", {.position = {-280.f, 0.f}, .size = {276.f, 236.f}})
@@ -129,9 +187,9 @@ GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
     Text* musicValue = nullptr;
     Text* sfxValue = nullptr;
     Text* sensValue = nullptr;
-    Slider& music = sliderRow(c, "MusicRow", "music", "MUSIC", -60.f, musicValue);
-    Slider& sfx = sliderRow(c, "SfxRow", "sound_on", "EFFECTS", -170.f, sfxValue);
-    Slider& sens = sliderRow(c, "SensitivityRow", "steering_wheel", "STEERING", -280.f, sensValue);
+    Slider& music = sliderRow(c, "MusicRow", "music", "MUSIC", 0.f, musicValue);
+    Slider& sfx = sliderRow(c, "SfxRow", "sound_on", "EFFECTS", -100.f, sfxValue);
+    Slider& sens = sliderRow(c, "SensitivityRow", "steering_wheel", "STEERING", -200.f, sensValue);
     sens.setValueWithoutNotify(SettingsController::kDefaultSensitivity);
     sens.minValue = 0.1f;
     panel.MusicSlider = &music;
@@ -152,9 +210,14 @@ GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
         readouts.aud = sm->sfxSource;
     }
 
+    serviceSwitch(c, "AnalyticsSwitch", {-295.f, -308.f}, "chart", "ANALYTICS", services, "ToggleAnalytics",
+                  services.analyticsOn, services.analyticsOff);
+    serviceSwitch(c, "ReminderSwitch", {295.f, -308.f}, "bell", "DAILY REMINDER", services, "ToggleReminder",
+                  services.reminderOn, services.reminderOff);
+
     if (TarvoPkg::UserReport* report = TarvoPkg::UserReport::Instance.get()) {
         Button& rb = UiKit::button(c, "Report",
-                                   {.anchor = {0.5f, 0.f}, .position = {0.f, 70.f}, .size = {420.f, 80.f}},
+                                   {.anchor = {0.5f, 0.f}, .position = {0.f, 52.f}, .size = {420.f, 80.f}},
                                    "REPORT A PROBLEM", UiColors::kTrack);
         rb.onClick.push_back({report, "Open"});
     }

@@ -8,6 +8,7 @@
 
 #include "FrontendFixture.h"
 #include "game/levels/LevelManager.h"
+#include "pkg/report/UserReport.h"
 #include "pkg/services/NotificationManager.h"
 #include "services/EventServices.h"
 #include "services/LocalNotifications.h"
@@ -140,6 +141,42 @@ TEST(ServicesToggles, AChoiceMadeInALevelShowsWhenThePanelOpensAgain) {
     EXPECT_EQ(f.face(kLevelCard, "ReminderSwitch"), "off");
     EXPECT_EQ(f.face(kLevelCard, "AnalyticsSwitch"), "off");
     EXPECT_TRUE(f.notifications.scheduled().empty());
+}
+
+// The switches share the card's lower part with the steering slider and the report
+// button, which only the full game has: none of them may cover another, sideways or
+// upright.
+TEST(ServicesToggles, TheSwitchesClearTheSliderAndTheReportButtonOnEveryScreen) {
+    ServicesWorld f;
+    {
+        World::BuildScope scope(f.world());
+        GameObject& report = f->createObject("Report");
+        report.addComponent<TarvoPkg::UserReport>();
+        f->dontDestroyOnLoad(report);
+    }
+    f.openSettings();
+    const char* parts[] = {"SensitivityRow/Slider", "AnalyticsSwitch", "ReminderSwitch", "Report"};
+    for (const Vec2 screen : {Vec2(1280.f, 720.f), Vec2(720.f, 1280.f), Vec2(800.f, 600.f)}) {
+        f.ui.setScreenSize(screen);
+        f.frames(2);
+        std::vector<std::pair<Vec2, Vec2>> boxes;
+        for (const char* part : parts) {
+            GameObject* o = f->find(std::string(kMenuCard) + part);
+            ASSERT_NE(o, nullptr) << part;
+            ASSERT_TRUE(o->activeInHierarchy()) << part;
+            const Quad q = o->getComponent<RectTransform>()->worldCorners();
+            Vec2 lo = q.c[0], hi = q.c[0];
+            for (const Vec2& c : q.c) lo = glm::min(lo, c), hi = glm::max(hi, c);
+            EXPECT_TRUE(lo.x >= 0.f && lo.y >= 0.f && hi.x <= screen.x && hi.y <= screen.y)
+                << part << " leaves the " << screen.x << "x" << screen.y << " screen";
+            for (size_t k = 0; k < boxes.size(); ++k) {
+                const Vec2 a = glm::max(lo, boxes[k].first), b = glm::min(hi, boxes[k].second);
+                EXPECT_FALSE(a.x < b.x && a.y < b.y)
+                    << part << " covers " << parts[k] << " at " << screen.x << "x" << screen.y;
+            }
+            boxes.emplace_back(lo, hi);
+        }
+    }
 }
 
 }  // namespace

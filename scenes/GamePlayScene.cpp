@@ -33,6 +33,7 @@
 #include "scenes/DrivingKit.h"
 #include "scenes/GamePlaySettings.h"
 #include "scenes/LevelScene.h"
+#include "scenes/ReplayKit.h"
 #include "ui/Canvas.h"
 #include "ui/UiKit.h"
 
@@ -519,6 +520,7 @@ LevelManager& buildGamePlayScene(World& world, const levels::LevelTemplates& tem
     buildLevelComplete(canvasObj, lm);
     buildPausePanel(canvasObj, lm);
     buildNotices(world, canvasObj, lm);
+    addReplayPart(world, lm, canvasObj, levelDirectory());
     if (settings) settings->setAsLastSibling();
     return lm;
 }

@@ -77,6 +77,15 @@ class LevelManager : public Component, public LevelLink {
     Ref<GameObject> loadErrorPanel;
     Ref<Text> loadErrorText;
 
+    // This load shows a recorded attempt again: the bus follows the record, a crash
+    // neither fails nor advances, the heads-up display stays hidden, and the
+    // level-complete panel waits for `done` and then shows the recorded `stars`.
+    struct ReplayView {
+        bool on = false;
+        bool done = false;
+        int stars = 0;
+    } replay;
+
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -94,6 +103,7 @@ class LevelManager : public Component, public LevelLink {
     void AdvanceAfterCrash() override;
     void BusParked() override;
     void GotoLvlSelection() override;
+    bool recordsAttempt() const override { return !replay.on; }
 
     void MoveCam();
     void HurdleUpAnimation();
@@ -127,6 +137,8 @@ class LevelManager : public Component, public LevelLink {
     int lastStars() const { return stars_; }
     // Game seconds since the level's first frame.
     float levelTime() const;
+    // The level's barrier has been told to open (HurdleUpAnimation).
+    bool barrierRaised() const;
 
   private:
     int currentLevel() const;

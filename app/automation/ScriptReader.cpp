@@ -6,37 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/JsonDepth.h"
+
 using nlohmann::json;
 
 namespace automation {
 
 namespace {
-
-// Deeper nesting than any step needs is refused before the parser builds a tree that
-// later recursive walks (dump, destruction) could not handle.
-bool nestingTooDeep(std::string_view text) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxScriptDepth) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
 
 // What a field of a step may hold. Numbers carry their accepted range, so a count
 // cannot overflow and a wait cannot outlast the machine.
@@ -241,7 +217,7 @@ ScriptRead readScript(std::string_view text, const std::string& sourceName) {
     };
     if (text.size() > kMaxScriptBytes)
         return refuse(1, "larger than " + std::to_string(kMaxScriptBytes) + " bytes");
-    if (nestingTooDeep(text))
+    if (bp::jsonNestingExceeds(text, kMaxScriptDepth))
         return refuse(3, "nested deeper than " + std::to_string(kMaxScriptDepth) + " levels");
     json parsed = json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_array()) return refuse(1, "not a JSON array of steps");

@@ -18,6 +18,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/JsonDepth.h"
+
 namespace levels {
 
 using Json = nlohmann::json;
@@ -43,31 +45,6 @@ constexpr double kMaxGround = 1000;  // every float below 1024 survives the 0.1 
 constexpr double kMaxSpeed = 10;
 constexpr size_t kMaxNameLength = 80;
 constexpr size_t kMaxKindLength = 32;
-
-// Refuses nesting deeper than kMaxJsonDepth before the JSON parser sees the text.
-bool nestingTooDeep(std::string_view text) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
 
 // The number a file's name gives it ("…/level_007.json" is 7), or -1 for any other name.
 int numberFromFileName(std::string_view file) {
@@ -568,7 +545,7 @@ LevelParseResult parseLevel(std::string_view text, std::string_view fileName) {
         result.error = reader.error();
         return result;
     }
-    if (nestingTooDeep(text)) {
+    if (bp::jsonNestingExceeds(text, kMaxJsonDepth)) {
         reader.fail("", "not a level file: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         result.error = reader.error();
         return result;

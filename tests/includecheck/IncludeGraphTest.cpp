@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "tools/includecheck/IncludeGraph.h"
 
 namespace fs = std::filesystem;
@@ -41,9 +43,9 @@ const std::map<std::string, std::string> kCleanTree = {
 class IncludeGraph : public ::testing::Test {
   protected:
     void SetUp() override {
-        root =
-            fs::temp_directory_path() /
-            ("includecheck_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root = fs::temp_directory_path() /
+               ("includecheck_" + std::to_string(::getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         for (const auto& [path, text] : kCleanTree) write(path, text);
     }
@@ -118,7 +120,7 @@ TEST(IncludeRules, TheMostSpecificRuleWins) {
     Rules rules;
     std::string error;
     ASSERT_TRUE(parseRules("platform/core -\nplatform/* platform/*\n", rules, error)) << error;
-    const fs::path root = fs::temp_directory_path() / "includecheck_specific";
+    const fs::path root = fs::temp_directory_path() / ("includecheck_specific_" + std::to_string(::getpid()));
     fs::remove_all(root);
     for (const char* f : {"platform/core/A.h", "platform/render/B.h"}) {
         fs::create_directories((root / f).parent_path());

@@ -70,6 +70,16 @@ void allControlsBack(GamePlayWorld& fx) {
     EXPECT_EQ(hintShown(fx), "");
 }
 
+// The step that ends every lesson but the camera's: the accelerator pressed again, and
+// 1.2 s later every control back and the lesson's flag stored.
+void acceleratorEndsTheLesson(GamePlayWorld& fx, const char* flag) {
+    touch(fx, "CarsController.ToogleAccelerate", 0.2f);
+    fx.w.step(1.3f);
+    allControlsBack(fx);
+    EXPECT_EQ(fx.prefs.getInt(flag, 0), 1) << flag;
+    EXPECT_EQ(fx.prefs.getInt("SpeedActionDone", 0), 1);
+}
+
 GamePlayTutManager& tut() {
     return *GamePlayTutManager::instance.get();
 }
@@ -105,11 +115,7 @@ TEST(Tutorial, LevelOneTeachesTheDirectionGear) {
     EXPECT_EQ(hintShown(fx), "AccelerateHint");
     EXPECT_FALSE(shown(fx, "Direction"));
     EXPECT_EQ(fx.prefs.getInt("SpeedActionDone", 1), 0) << "the accelerate step is open again";
-    touch(fx, "CarsController.ToogleAccelerate", 0.2f);
-    fx.w.step(1.3f);
-    allControlsBack(fx);
-    EXPECT_EQ(fx.prefs.getInt("PressGearBox", 0), 1);
-    EXPECT_EQ(fx.prefs.getInt("SpeedActionDone", 0), 1);
+    acceleratorEndsTheLesson(fx, "PressGearBox");
 }
 
 GameObject* levelTrigger(GamePlayWorld& fx, const char* tag) {
@@ -159,10 +165,7 @@ TEST(Tutorial, LevelTwoTeachesSteeringWithEitherControlSet) {
         fx.w.step(1.1f);
         EXPECT_EQ(hintShown(fx), "AccelerateHint");
         EXPECT_FALSE(shown(fx, "Restart"));
-        touch(fx, "CarsController.ToogleAccelerate", 0.2f);
-        fx.w.step(1.3f);
-        allControlsBack(fx);
-        EXPECT_EQ(fx.prefs.getInt("SecondAction", 0), 1);
+        acceleratorEndsTheLesson(fx, "SecondAction");
     }
 }
 
@@ -188,10 +191,7 @@ TEST(Tutorial, LevelThreeTeachesTheBrakeAndOpensTheBarrier) {
     fx.w.step(1.5f);
     EXPECT_EQ(hintShown(fx), "AccelerateHint");
     EXPECT_TRUE(shown(fx, "AcceleratePanel"));
-    touch(fx, "CarsController.ToogleAccelerate", 0.2f);
-    fx.w.step(1.3f);
-    allControlsBack(fx);
-    EXPECT_EQ(fx.prefs.getInt("PressBreak", 0), 1);
+    acceleratorEndsTheLesson(fx, "PressBreak");
 }
 
 TEST(Tutorial, LevelFourTeachesTheCameraAndEndsTheTutorial) {

@@ -70,7 +70,7 @@ void addReplayPart(World& world, LevelManager& lm, GameObject& canvas, const std
     // "watch replay" under the stars of the level-complete panel.
     if (GameObject* card = childNamed(lm.lvlCompletePanel.get(), "Card")) {
         Button& watch =
-            UiKit::button(*card, "WatchReplay", {.position = {0.f, -110.f}, .size = {420.f, 80.f}},
+            UiKit::button(*card, "WatchReplay", {.position = {0.f, -100.f}, .size = {420.f, 70.f}},
                           "WATCH REPLAY", UiColors::kBlue);
         watch.onClick.push_back({&lm, "ButtonClick"});
         watch.onClick.push_back({&director, "WatchReplay"});

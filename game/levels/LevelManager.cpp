@@ -202,12 +202,8 @@ Animator* barrierAnimator(GameObject* level) {
 
 }  // namespace
 
-bool LevelManager::barrierRaised() const {
-    const Animator* a = barrierAnimator(currentobj.get());
-    return a && a->GetBool("IsOpen");
-}
-
 void LevelManager::HurdleUpAnimation() {
+    barrierRaised_ = true;
     if (Animator* a = barrierAnimator(currentobj.get())) {
         a->SetBool("IsOpen", true);
         a->SetBool("IsClose", false);

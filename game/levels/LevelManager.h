@@ -138,7 +138,7 @@ class LevelManager : public Component, public LevelLink {
     // Game seconds since the level's first frame.
     float levelTime() const;
     // The level's barrier has been told to open (HurdleUpAnimation).
-    bool barrierRaised() const;
+    bool barrierRaised() const { return barrierRaised_; }
 
   private:
     int currentLevel() const;
@@ -153,6 +153,7 @@ class LevelManager : public Component, public LevelLink {
     bool prepared_ = false;
     bool leaving_ = false;
     bool completed_ = false;
+    bool barrierRaised_ = false;
     int stars_ = 0;
     double startTime_ = 0;
     float finishSeconds_ = -1.f;

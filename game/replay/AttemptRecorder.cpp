@@ -29,7 +29,7 @@ uint64_t hashFile(const std::string& path) {
 
 void AttemptRecorder::Awake() {
     bp::claimLatest(instance, *this);
-    ControlTap::live = this;
+    ControlTap::claim(*this, *this);
     // The level controller woke first and has settled which level this is.
     const PrefStore* prefs = world().service<PrefStore>();
     record_.level = prefs ? prefs->getInt("currentLevel", 0) : 0;
@@ -41,6 +41,7 @@ void AttemptRecorder::Awake() {
 void AttemptRecorder::stepControls(VehicelController& bus, ControlState& controls) {
     if (finished_) return;
     if (record_.steps.empty()) {
+        record_.steps.reserve(4096);  // the first 80 s without a reallocation
         record_.tuningDigest = tuningDigest(bus);
         record_.steeringSensitivity = bus.steeringSensitivity;
     }
@@ -68,7 +69,7 @@ void AttemptRecorder::OnDestroy() {
 void AttemptRecorder::finish() {
     if (finished_) return;
     finished_ = true;
-    if (ControlTap::live.get() == this) ControlTap::live = nullptr;
+    ControlTap::release(*this);
     if (record_.steps.empty() || replaysDir.empty()) return;
     saved_ = saveAttempt(replaysDir, record_);
     if (!saved_.error.empty())

@@ -15,7 +15,7 @@ using namespace bp;
 
 void ReplayPlayer::Awake() {
     bp::claimLatest(instance, *this);
-    ControlTap::live = this;
+    ControlTap::claim(*this, *this);
     if (!record || record->steps.empty()) {
         state_ = ReplayState::Refused;
         message_ = "the replay holds no steps";
@@ -24,7 +24,7 @@ void ReplayPlayer::Awake() {
 }
 
 void ReplayPlayer::OnDestroy() {
-    if (ControlTap::live.get() == this) ControlTap::live = nullptr;
+    ControlTap::release(*this);
 }
 
 void ReplayPlayer::diverge(std::string why) {

@@ -92,18 +92,20 @@ GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
     auto& panel = panelObj.addComponent<SettingPanel>();
     auto& readouts = panelObj.addComponent<SettingsController>();
     dimBackdrop(panelObj);
-    Image& card = UiKit::panel(panelObj, "Card", {.position = {0.f, -20.f}, .size = {1240.f, 880.f}});
+    Image& card = UiKit::panel(panelObj, "Card", {.position = {0.f, -20.f}, .size = {1240.f, 960.f}});
     GameObject& c = card.gameObject();
+    // Upright, the card narrows to the screen; its rows are 1000 units wide either way.
+    UiKit::portrait(c, {.position = {0.f, -20.f}, .size = {1040.f, 1000.f}});
     titleBanner(c, "SETTINGS");
-    Button& close =
-        UiKit::iconButton(c, "Close", {.anchor = {1.f, 1.f}, .position = {-20.f, -20.f}, .size = Vec2(110.f)},
-                          "close", UiColors::kRed);
+    Button& close = UiKit::iconButton(
+        c, "Close", {.anchor = {1.f, 1.f}, .position = {-86.f, -86.f}, .size = Vec2(UiKit::kTouch)}, "close",
+        UiColors::kRed);
     close.onClick.push_back({&panel, "BackBtnClick"});
 
-    Text& controls = UiKit::label(c, "ControlsCaption", {.position = {0.f, 270.f}, .size = {800.f, 60.f}},
+    Text& controls = UiKit::label(c, "ControlsCaption", {.position = {0.f, 320.f}, .size = {800.f, 60.f}},
                                   "CONTROLS", 40.f, UiColors::kInk);
     controls.shadow = false;
-    GameObject& choices = UiKit::node(c, "Choices", {.position = {0.f, 110.f}, .size = {1000.f, 220.f}});
+    GameObject& choices = UiKit::node(c, "Choices", {.position = {0.f, 165.f}, .size = {1000.f, 220.f}});
     // The left/right glow sits behind the first choice, the steering glow behind the
     // other two (the wheel and tilt both steer).
     Image& lrGlow = UiKit::node(choices, "LeftRightGlow", {.position = {-280.f, 0.f}, .size = {276.f, 236.f}})
@@ -129,9 +131,9 @@ GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
     Text* musicValue = nullptr;
     Text* sfxValue = nullptr;
     Text* sensValue = nullptr;
-    Slider& music = sliderRow(c, "MusicRow", "music", "MUSIC", -60.f, musicValue);
-    Slider& sfx = sliderRow(c, "SfxRow", "sound_on", "EFFECTS", -170.f, sfxValue);
-    Slider& sens = sliderRow(c, "SensitivityRow", "steering_wheel", "STEERING", -280.f, sensValue);
+    Slider& music = sliderRow(c, "MusicRow", "music", "MUSIC", -10.f, musicValue);
+    Slider& sfx = sliderRow(c, "SfxRow", "sound_on", "EFFECTS", -120.f, sfxValue);
+    Slider& sens = sliderRow(c, "SensitivityRow", "steering_wheel", "STEERING", -230.f, sensValue);
     sens.setValueWithoutNotify(SettingsController::kDefaultSensitivity);
     sens.minValue = 0.1f;
     panel.MusicSlider = &music;
@@ -153,9 +155,9 @@ GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
     }
 
     if (TarvoPkg::UserReport* report = TarvoPkg::UserReport::Instance.get()) {
-        Button& rb = UiKit::button(c, "Report",
-                                   {.anchor = {0.5f, 0.f}, .position = {0.f, 70.f}, .size = {420.f, 80.f}},
-                                   "REPORT A PROBLEM", UiColors::kTrack);
+        Button& rb = UiKit::button(
+            c, "Report", {.anchor = {0.5f, 0.f}, .position = {0.f, 100.f}, .size = {460.f, UiKit::kTouch}},
+            "REPORT A PROBLEM", UiColors::kTrack);
         rb.onClick.push_back({report, "Open"});
     }
     panelObj.setActive(false);

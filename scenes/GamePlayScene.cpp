@@ -16,6 +16,7 @@
 #include "game/levels/ParkingFillBar.h"
 #include "game/levels/ParkingFillScript.h"
 #include "game/levels/TutorialPanel.h"
+#include "game/levels/ViewAnchor.h"
 #include "game/levels/starFxController.h"
 #include "game/sounds/GameClips.h"
 #include "game/sounds/LazyClips.h"
@@ -34,6 +35,7 @@
 #include "scenes/GamePlaySettings.h"
 #include "scenes/LevelScene.h"
 #include "scenes/ReplayKit.h"
+#include "scenes/ShowMeHowUi.h"
 #include "ui/Canvas.h"
 #include "ui/UiKit.h"
 
@@ -130,23 +132,44 @@ void buildCameras(World& world, LevelManager& lm, GameObject& bus) {
     collide.subject = &bus;
     collide.minDistance = 7.f;
 
-    // The completion confetti falls in front of the camera, around the panel.
+    // The completion confetti is drawn over the scene: the parked bus (or a wall the
+    // camera came close to) stands nearer the camera than the pieces. The level-complete
+    // card covers the middle of the picture, so two poppers in its bottom corners shoot
+    // up its sides and the pieces flutter down round it, at any screen shape.
     GameObject& effect = world.createObject("LevelCompleteEffect", &camObj);
-    effect.transform().localPosition = {0.f, -3.f, 9.f};
-    auto& burst = effect.addComponent<ConfettiEmitter>();
-    burst.count = 220;
-    burst.speed = 8.f;
-    burst.spreadDegrees = 50.f;
-    burst.groundY = -1000.f;
+    for (int side : {-1, 1}) {
+        GameObject& popper = world.createObject(side < 0 ? "PopperLeft" : "PopperRight", &effect);
+        auto& anchor = popper.addComponent<levels::ViewAnchor>();  // placed before the burst
+        anchor.camera = &cam;
+        anchor.viewport = {side < 0 ? 0.1f : 0.9f, 0.04f};
+        anchor.distance = 8.f;
+        // Leaning inwards and back, so the pieces arc over towards the middle.
+        popper.transform().localRotation =
+            AngleAxis(14.f * float(side), Vec3(0.f, 0.f, 1.f)) * AngleAxis(-15.f, Vec3(1.f, 0.f, 0.f));
+        auto& burst = popper.addComponent<ConfettiEmitter>();
+        burst.count = 200;
+        burst.speed = 17.f;
+        burst.drag = 1.3f;
+        burst.spreadDegrees = 16.f;
+        burst.groundY = -1000.f;
+        burst.overScene = true;
+        burst.alongObjectUp = true;
+        burst.seed = side < 0 ? 4242u : 2424u;
+    }
     effect.setActive(false);
+    // The extra celebration bursts up from the foot of the picture, in front of the bus.
     GameObject& extra = world.createObject("LevelCompleteParticles", &camObj);
-    extra.transform().localPosition = {0.f, -4.f, 11.f};
+    auto& partyAnchor = extra.addComponent<levels::ViewAnchor>();
+    partyAnchor.camera = &cam;
+    partyAnchor.viewport = {0.5f, 0.08f};
+    partyAnchor.distance = 9.f;
     auto& party = extra.addComponent<ConfettiEmitter>();
     party.count = 600;
     party.speed = 12.f;
     party.spreadDegrees = 70.f;
     party.seed = 777u;
     party.groundY = -1000.f;
+    party.overScene = true;
     extra.setActive(false);
 
     lm.mainCamera = &rig;
@@ -159,11 +182,12 @@ void buildHud(GameObject& canvas, LevelManager& lm, CarsController& cars, bool h
               Button** settingsOut) {
     GameObject& hud = fullScreen(canvas, "HUD");
     lm.hideButtons = &hud;
-    roundButton(hud, "Pause", {.anchor = {0.f, 1.f}, .position = {95.f, -95.f}, .size = {130.f, 130.f}},
-                "pause", UiColors::kBlue, lm, "PasueBtnClick");
+    const Vec2 touch(UiKit::kTouch);
+    roundButton(hud, "Pause", {.anchor = {0.f, 1.f}, .position = {100.f, -100.f}, .size = touch}, "pause",
+                UiColors::kBlue, lm, "PasueBtnClick");
 
     GameObject& badge = UiKit::node(
-        hud, "LevelBadge", {.anchor = {0.f, 1.f}, .position = {330.f, -95.f}, .size = {280.f, 110.f}});
+        hud, "LevelBadge", {.anchor = {0.f, 1.f}, .position = {340.f, -100.f}, .size = {280.f, 110.f}});
     UiKit::panel(badge, "Card", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},
                  Color(0.f, 0.f, 0.f, 0.4f), 55.f)
         .raycastTarget = false;
@@ -173,16 +197,16 @@ void buildHud(GameObject& canvas, LevelManager& lm, CarsController& cars, bool h
                                     {.anchor = {1.f, 0.5f}, .position = {-70.f, 0.f}, .size = {130.f, 90.f}},
                                     "1", 64.f, UiColors::kOrange);
 
-    roundButton(hud, "Restart", {.anchor = {1.f, 1.f}, .position = {-95.f, -95.f}, .size = {130.f, 130.f}},
+    roundButton(hud, "Restart", {.anchor = {1.f, 1.f}, .position = {-100.f, -100.f}, .size = touch},
                 "restart", UiColors::kBlue, lm, "RestartClick");
-    Button& settings = roundButton(
-        hud, "Settings", {.anchor = {1.f, 1.f}, .position = {-250.f, -95.f}, .size = {130.f, 130.f}},
-        "settings", UiColors::kBlue, lm, "SettingPanelClick");
+    Button& settings =
+        roundButton(hud, "Settings", {.anchor = {1.f, 1.f}, .position = {-264.f, -100.f}, .size = touch},
+                    "settings", UiColors::kBlue, lm, "SettingPanelClick");
     settings.gameObject().setActive(hasSettings);
     *settingsOut = &settings;
 
     Button& skip = UiKit::iconButton(
-        hud, "SkipLevel", {.anchor = {1.f, 1.f}, .position = {-430.f, -95.f}, .size = {170.f, 130.f}},
+        hud, "SkipLevel", {.anchor = {1.f, 1.f}, .position = {-450.f, -100.f}, .size = {170.f, 144.f}},
         "video", UiColors::kOrange);
     skip.onClick.push_back({&lm, "ButtonClick"});
     skip.onClick.push_back({&lm, "SkipLevelClick"});
@@ -196,7 +220,7 @@ void buildHud(GameObject& canvas, LevelManager& lm, CarsController& cars, bool h
     lm.SkiplvlTxt =
         &UiKit::label(count, "Text", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true}, "0", 30.f);
     Image& notice = UiKit::panel(hud, "NoVideo",
-                                 {.anchor = {1.f, 1.f}, .position = {-430.f, -230.f}, .size = {520.f, 90.f}},
+                                 {.anchor = {1.f, 1.f}, .position = {-450.f, -240.f}, .size = {520.f, 90.f}},
                                  Color(0.f, 0.f, 0.f, 0.7f), 45.f);
     notice.raycastTarget = false;
     UiKit::label(notice.gameObject(), "Text", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},
@@ -220,11 +244,11 @@ GameObject& card(GameObject& parent, const char* name, const UiPlace& place, con
 void buildPausePanel(GameObject& canvas, LevelManager& lm) {
     GameObject& layer = modalLayer(canvas, "PausePanel", 0.55f);
     GameObject& c = card(layer, "Card", {.size = {760.f, 600.f}}, "PAUSED", 76.f);
-    clickButton(c, "Resume", {.position = {0.f, 40.f}, .size = {460.f, 130.f}}, "RESUME", UiColors::kGreen,
+    clickButton(c, "Resume", {.position = {0.f, 40.f}, .size = {460.f, 144.f}}, "RESUME", UiColors::kGreen,
                 lm, "ResumeBtn");
-    clickButton(c, "Restart", {.position = {-140.f, -140.f}, .size = {260.f, 110.f}}, "RESTART",
+    clickButton(c, "Restart", {.position = {-140.f, -150.f}, .size = {260.f, 144.f}}, "RESTART",
                 UiColors::kBlue, lm, "RestartClick");
-    clickButton(c, "MainMenu", {.position = {140.f, -140.f}, .size = {260.f, 110.f}}, "MENU",
+    clickButton(c, "MainMenu", {.position = {140.f, -150.f}, .size = {260.f, 144.f}}, "MENU",
                 UiColors::kOrange, lm, "MainMenuClick");
     layer.setActive(false);
     lm.PausePanel = &layer;
@@ -233,7 +257,7 @@ void buildPausePanel(GameObject& canvas, LevelManager& lm) {
 void buildParkingFill(GameObject& canvas, LevelManager& lm) {
     GameObject& panel =
         UiKit::node(canvas, "ParkingFillPanel",
-                    {.anchor = {0.5f, 1.f}, .position = {0.f, -170.f}, .size = {820.f, 190.f}});
+                    {.anchor = {0.5f, 1.f}, .position = {0.f, -300.f}, .size = {820.f, 190.f}});
     UiKit::panel(panel, "Card", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},
                  Color(0.f, 0.f, 0.f, 0.55f), 50.f)
         .raycastTarget = false;
@@ -318,7 +342,7 @@ void buildNotices(World& world, GameObject& canvas, LevelManager& lm) {
     auto& closer = hint.addComponent<PanelCloser>();
     closer.panel = &hint;
     Button& ok =
-        UiKit::button(hint, "Ok", {.anchor = {0.5f, 0.f}, .position = {0.f, 95.f}, .size = {300.f, 120.f}},
+        UiKit::button(hint, "Ok", {.anchor = {0.5f, 0.f}, .position = {0.f, 100.f}, .size = {300.f, 144.f}},
                       "OK", UiColors::kGreen);
     ok.onClick.push_back({&lm, "ButtonClick"});
     ok.onClick.push_back({&closer, "Close"});
@@ -364,7 +388,7 @@ void buildTutorialContent(World& world, GameObject& canvas, LevelManager& lm, Ga
     } hints[] = {
         {"CameraHint", "DRAG ANYWHERE TO LOOK AROUND", {.size = {360.f, 360.f}}, {0.f, 150.f}},
         {"AccelerateHint",
-         "HOLD THE GREEN PEDAL TO DRIVE",
+         "HOLD THE TALL GREEN PEDAL TO DRIVE",
          {.anchor = {1.f, 0.f}, .position = {-170.f, 190.f}, .size = {300.f, 300.f}},
          {-170.f, 400.f}},
         {"SteerHint",
@@ -376,7 +400,7 @@ void buildTutorialContent(World& world, GameObject& canvas, LevelManager& lm, Ga
          {.anchor = {1.f, 0.f}, .position = {-170.f, 420.f}, .size = {210.f, 210.f}},
          {-170.f, 590.f}},
         {"BrakeHint",
-         "PRESS THE RED PEDAL TO BRAKE",
+         "PRESS THE WIDE RED PEDAL TO BRAKE",
          {.anchor = {1.f, 0.f}, .position = {-430.f, 150.f}, .size = {250.f, 250.f}},
          {-430.f, 340.f}},
     };
@@ -400,6 +424,10 @@ void buildTutorialContent(World& world, GameObject& canvas, LevelManager& lm, Ga
                                   h.text, 60.f);
         line.outline = true;
         line.raycastTarget = false;
+        line.wrap = true;
+        // Upright, the line wraps below the tutorial's card at the top.
+        UiKit::portrait(line.gameObject(),
+                        {.anchor = {0.5f, 1.f}, .position = {0.f, -400.f}, .size = {1000.f, 150.f}});
         o.setActive(false);
         overlays.push_back(&o);
     }
@@ -416,6 +444,7 @@ void buildTutorialContent(World& world, GameObject& canvas, LevelManager& lm, Ga
     GameObject& panel =
         card(*overlays[1].get(), "AcceleratePanel",
              {.anchor = {0.5f, 1.f}, .position = {0.f, -420.f}, .size = {900.f, 200.f}}, nullptr, 0.f);
+    UiKit::portrait(panel, {.anchor = {0.5f, 1.f}, .position = {0.f, -600.f}, .size = {900.f, 200.f}});
     Text& t =
         UiKit::label(panel, "Text", {.size = {820.f, 150.f}},
                      "The bus only moves while the pedal is held. Let go to coast.", 44.f, UiColors::kInk);
@@ -427,6 +456,8 @@ void buildTutorialContent(World& world, GameObject& canvas, LevelManager& lm, Ga
     GameObject& hudPanel =
         card(canvas, "TutorialPanel",
              {.anchor = {0.5f, 1.f}, .position = {0.f, -95.f}, .size = {760.f, 110.f}}, nullptr, 0.f);
+    // Upright, the screen is too narrow for it beside the pause and restart buttons.
+    UiKit::portrait(hudPanel, {.anchor = {0.5f, 1.f}, .position = {0.f, -250.f}, .size = {760.f, 110.f}});
     Text& ht = UiKit::label(hudPanel, "Text", {.size = {700.f, 90.f}}, "Follow the hints to learn to drive.",
                             38.f, UiColors::kInk);
     ht.shadow = false;
@@ -501,7 +532,7 @@ LevelManager& buildGamePlayScene(World& world, const levels::LevelTemplates& tem
     }
 
     GameObject& canvasObj = world.createObject(GamePlayNames::canvas);
-    canvasObj.addComponent<Canvas>();
+    canvasObj.addComponent<Canvas>().matchShortSide = true;
     GameObject& controlsObj = world.createObject("CarsController");
     auto& cars = controlsObj.addComponent<CarsController>();
     cars.player = &bus;
@@ -520,6 +551,8 @@ LevelManager& buildGamePlayScene(World& world, const levels::LevelTemplates& tem
     buildLevelComplete(canvasObj, lm);
     buildPausePanel(canvasObj, lm);
     buildNotices(world, canvasObj, lm);
+    buildShowMeHow(world, canvasObj, lm);
+    // After the demonstration's part: the recorder asks whether this load is one.
     addReplayPart(world, lm, canvasObj, levelDirectory());
     if (settings) settings->setAsLastSibling();
     return lm;

@@ -74,6 +74,8 @@ GameObject& buildMainPanel(GameObject& canvas, MenuManager& menu, MainMenuScript
                                  {.anchor = {0.f, 1.f}, .position = {520.f, -130.f}, .size = {900.f, 170.f}},
                                  UiColors::kOrange, 80.f);
     banner.gloss = true;
+    UiKit::portrait(banner.gameObject(),
+                    {.anchor = {0.5f, 1.f}, .position = {0.f, -330.f}, .size = {900.f, 170.f}});
     Text& title =
         UiKit::label(banner.gameObject(), "Title",
                      {.anchor = Vec2(0.f), .position = {-50.f, 0.f}, .size = kFull, .stretch = true},
@@ -90,36 +92,44 @@ GameObject& buildMainPanel(GameObject& canvas, MenuManager& menu, MainMenuScript
     // The big buttons down the right side.
     GameObject& column = UiKit::node(
         panel, "Buttons", {.anchor = {1.f, 0.5f}, .position = {-360.f, -40.f}, .size = {560.f, 640.f}});
+    UiKit::portrait(column, {.position = {0.f, -380.f}, .size = {560.f, 640.f}});
     Button& play = UiKit::button(column, "Play", {.position = {0.f, 200.f}, .size = {540.f, 190.f}}, "PLAY");
     bind(bind(play, script, "PlayBtnClick"), menu, "ButtonClick");
     UiKit::icon(play.gameObject(), "Icon",
                 {.anchor = {0.f, 0.5f}, .position = {90.f, 8.f}, .size = Vec2(96.f)}, "play");
-    Button& set = UiKit::button(column, "Settings", {.position = {0.f, 0.f}, .size = {460.f, 130.f}},
+    Button& set = UiKit::button(column, "Settings", {.position = {0.f, 0.f}, .size = {460.f, UiKit::kTouch}},
                                 "SETTINGS", UiColors::kBlue);
     bind(bind(bind(set, script, "SettingBtnCick"), fx, "ChangePanel", OpArg::ofObject(settings)), menu,
          "ButtonClick");
-    Button& exit = UiKit::button(column, "Exit", {.position = {0.f, -160.f}, .size = {460.f, 130.f}}, "EXIT",
-                                 UiColors::kRed);
+    Button& exit = UiKit::button(column, "Exit", {.position = {0.f, -170.f}, .size = {460.f, UiKit::kTouch}},
+                                 "EXIT", UiColors::kRed);
     bind(bind(exit, script, "ExitbtnClick"), menu, "ButtonClick");
 
     // Music and sound switches top right, the studio's links bottom left.
     if (SoundManager* sm = SoundManager::Instance.get()) {
         Button& m = UiKit::iconButton(
-            panel, "MusicToggle", {.anchor = {1.f, 1.f}, .position = {-110.f, -100.f}, .size = Vec2(120.f)},
-            "music", UiColors::kOrange);
+            panel, "MusicToggle",
+            {.anchor = {1.f, 1.f}, .position = {-100.f, -100.f}, .size = Vec2(UiKit::kTouch)}, "music",
+            UiColors::kOrange);
         m.onClick.push_back({sm, "ToggleMusic"});
         Button& s = UiKit::iconButton(
-            panel, "SoundToggle", {.anchor = {1.f, 1.f}, .position = {-250.f, -100.f}, .size = Vec2(120.f)},
-            "sound_on", UiColors::kOrange);
+            panel, "SoundToggle",
+            {.anchor = {1.f, 1.f}, .position = {-264.f, -100.f}, .size = Vec2(UiKit::kTouch)}, "sound_on",
+            UiColors::kOrange);
         s.onClick.push_back({sm, "ToggleSound"});
     }
-    Button& more = UiKit::button(panel, "MoreGames",
-                                 {.anchor = {0.f, 0.f}, .position = {230.f, 100.f}, .size = {380.f, 110.f}},
-                                 "MORE GAMES", uiHex(0x8E44AD));
+    Button& more =
+        UiKit::button(panel, "MoreGames",
+                      {.anchor = {0.f, 0.f}, .position = {230.f, 110.f}, .size = {380.f, UiKit::kTouch}},
+                      "MORE GAMES", uiHex(0x8E44AD));
+    UiKit::portrait(more.gameObject(),
+                    {.anchor = {0.5f, 0.f}, .position = {-200.f, 110.f}, .size = {380.f, UiKit::kTouch}});
     bind(bind(more, links, "Link1click"), menu, "ButtonClick");
-    Button& news = UiKit::button(panel, "News",
-                                 {.anchor = {0.f, 0.f}, .position = {640.f, 100.f}, .size = {380.f, 110.f}},
-                                 "NEWS", uiHex(0x16A085));
+    Button& news = UiKit::button(
+        panel, "News", {.anchor = {0.f, 0.f}, .position = {640.f, 110.f}, .size = {380.f, UiKit::kTouch}},
+        "NEWS", uiHex(0x16A085));
+    UiKit::portrait(news.gameObject(),
+                    {.anchor = {0.5f, 0.f}, .position = {200.f, 110.f}, .size = {380.f, UiKit::kTouch}});
     bind(bind(news, links, "Link2Click"), menu, "ButtonClick");
     return panel;
 }
@@ -153,17 +163,25 @@ GameObject& buildModePanel(GameObject& canvas, MenuManager& menu, GameObject& di
                                  {.anchor = {0.5f, 1.f}, .position = {0.f, -110.f}, .size = {820.f, 150.f}},
                                  UiColors::kOrange, 70.f);
     header.gloss = true;
+    UiKit::portrait(header.gameObject(),
+                    {.anchor = {0.5f, 1.f}, .position = {70.f, -110.f}, .size = {720.f, 150.f}});
     UiKit::label(header.gameObject(), "Title", fill(), "SELECT MODE", 84.f).outline = true;
-    Button& back = UiKit::iconButton(panel, "Back",
-                                     {.anchor = {0.f, 1.f}, .position = {120.f, -110.f}, .size = Vec2(130.f)},
-                                     "arrow_left", UiColors::kRed);
+    Button& back = UiKit::iconButton(
+        panel, "Back", {.anchor = {0.f, 1.f}, .position = {120.f, -110.f}, .size = Vec2(UiKit::kTouch)},
+        "arrow_left", UiColors::kRed);
     bind(bind(back, modes, "BackFromModeSelection"), menu, "ButtonClick");
 
+    // Side by side on a wide screen (the row shrunk to fit a 4:3 one), one above the
+    // other upright.
     for (int i = 0; i < 3; ++i) {
         const ModeInfo& m = kModes[i];
         Button& card = UiKit::button(panel, m.name,
                                      {.position = {-600.f + 600.f * float(i), -60.f}, .size = {540.f, 640.f}},
                                      "", m.color);
+        OrientationPlace& place = UiKit::portrait(
+            card.gameObject(), {.position = {0.f, 450.f - 560.f * float(i)}, .size = {540.f, 640.f}}, 0.8f);
+        place.landscape.rowWidth = 1740.f;
+        place.fitMargin = 40.f;
         bind(bind(card, modes, "ClickOnMode", OpArg::ofInt(i)), menu, "ButtonClick");
         GameObject& c = card.gameObject();
         Image& frame =
@@ -257,16 +275,27 @@ GameObject& buildLevelPanel(World& world, GameObject& canvas, MenuManager& menu,
     pill.shadow = false;
     Text& head = UiKit::label(pill.gameObject(), "Text", fill(), "LEVEL 01", 52.f, UiColors::kInk);
     head.shadow = false;
-    Button& back = UiKit::iconButton(panel, "Back",
-                                     {.anchor = {0.f, 1.f}, .position = {120.f, -100.f}, .size = Vec2(130.f)},
-                                     "arrow_left", UiColors::kRed);
+    Button& back = UiKit::iconButton(
+        panel, "Back", {.anchor = {0.f, 1.f}, .position = {120.f, -100.f}, .size = Vec2(UiKit::kTouch)},
+        "arrow_left", UiColors::kRed);
     bind(bind(back, grid, "Back", OpArg::ofObject(panel)), menu, "ButtonClick");
+    // Upright, the header goes below the back button's row.
+    UiKit::portrait(header.gameObject(),
+                    {.anchor = {0.5f, 1.f}, .position = {0.f, -265.f}, .size = {900.f, 150.f}});
 
-    Image& board = UiKit::panel(panel, "Board", {.position = {0.f, -80.f}, .size = {1780.f, 800.f}},
-                                Color(1.f, 0.97f, 0.9f, 0.92f), 48.f);
+    // The board fills the screen below the header; its grid takes ten columns where they
+    // fit, eight on a 4:3 screen, five upright, with finger-sized cells throughout.
+    Image& board = UiKit::panel(
+        panel, "Board",
+        {.anchor = Vec2(0.f), .position = {0.f, -80.f}, .size = {-80.f, -220.f}, .stretch = true},
+        Color(1.f, 0.97f, 0.9f, 0.92f), 48.f);
+    UiKit::portrait(
+        board.gameObject(),
+        {.anchor = Vec2(0.f), .position = {0.f, -165.f}, .size = {-80.f, -390.f}, .stretch = true});
     GridLayoutGroup& cells =
-        UiKit::grid(board.gameObject(), "Cells", {.position = {0.f, 0.f}, .size = {1700.f, 720.f}},
-                    Vec2(150.f), {20.f, 30.f}, 10);
+        UiKit::grid(board.gameObject(), "Cells", {.anchor = Vec2(0.f), .size = Vec2(-48.f), .stretch = true},
+                    Vec2(UiKit::kTouch), {16.f, 16.f}, 10);
+    cells.columnChoices = {10, 8, 5};
     cells.childAlignment = Alignment::MiddleCenter;
 
     grid.totalLvls = 40;
@@ -287,10 +316,10 @@ GameObject& buildExitPanel(GameObject& canvas, MenuManager& menu) {
     Text& q = UiKit::label(c, "Question", {.position = {0.f, 60.f}, .size = {900.f, 120.f}},
                            "Leave now? Your progress is saved.", 46.f, UiColors::kInk);
     q.shadow = false;
-    Button& yes = UiKit::button(c, "Yes", {.position = {-210.f, -130.f}, .size = {340.f, 130.f}}, "YES",
-                                UiColors::kRed);
+    Button& yes = UiKit::button(c, "Yes", {.position = {-210.f, -130.f}, .size = {340.f, UiKit::kTouch}},
+                                "YES", UiColors::kRed);
     bind(bind(yes, menu, "ButtonClick"), menu, "ExitYes");
-    Button& no = UiKit::button(c, "No", {.position = {210.f, -130.f}, .size = {340.f, 130.f}}, "NO");
+    Button& no = UiKit::button(c, "No", {.position = {210.f, -130.f}, .size = {340.f, UiKit::kTouch}}, "NO");
     bind(bind(no, menu, "ExitNo"), menu, "ButtonClick");
     panel.setActive(false);
     return panel;
@@ -348,7 +377,7 @@ void buildMainMenuScene(World& world) {
     input.addComponent<UiNavigator>();
 
     GameObject& canvas = world.createObject("MenuCanvas");
-    canvas.addComponent<Canvas>();
+    canvas.addComponent<Canvas>().matchShortSide = true;
     // Built first so the main panel's settings button can name it; drawn over the rest.
     GameObject& settings = buildSettingsPanel(world, canvas);
     GameObject& main = buildMainPanel(canvas, menu, script, fx, settings);

@@ -69,7 +69,7 @@ void buildMyAdsScene(World& world) {
     cam.background = uiHex(0x4FB3F6);
 
     GameObject& canvas = world.createObject("GameSplashCanvas");
-    canvas.addComponent<Canvas>();
+    canvas.addComponent<Canvas>().matchShortSide = true;
     fullScreenPicture(canvas, "Street", "title_bus");
     Image& banner = UiKit::panel(canvas, "TitleBanner",
                                  {.anchor = {0.5f, 1.f}, .position = {0.f, -170.f}, .size = {1180.f, 200.f}},

@@ -70,7 +70,7 @@ void buildSandbox(World& world, const SandboxOptions& options) {
     auto& cars = controlsObj.addComponent<CarsController>();
     cars.player = &bus;
     GameObject& canvas = world.createObject("SandboxCanvas");
-    canvas.addComponent<Canvas>();
+    canvas.addComponent<Canvas>().matchShortSide = true;
     buildDrivingControls(world, canvas, cars);
 }
 

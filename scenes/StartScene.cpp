@@ -26,7 +26,9 @@ namespace {
 // the whole run; its form opens with F8 or from the settings panel.
 GameObject& buildUserReport(World& world) {
     GameObject& root = world.createObject("UserReporting");
-    root.addComponent<Canvas>().sortOrder = 40;
+    auto& reportCanvas = root.addComponent<Canvas>();
+    reportCanvas.sortOrder = 40;
+    reportCanvas.matchShortSide = true;
     auto& report = root.addComponent<TarvoPkg::UserReport>();
 
     GameObject& form = UiKit::node(root, "Form", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true});
@@ -97,7 +99,7 @@ void buildStartScene(World& world) {
     cam.background = uiHex(0xFFF6E5);
 
     GameObject& canvas = world.createObject("SplashCanvas");
-    canvas.addComponent<Canvas>();
+    canvas.addComponent<Canvas>().matchShortSide = true;
     Image& bg = UiKit::node(canvas, "Background", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true})
                     .addComponent<Image>();
     bg.color = uiHex(0xFFF6E5);

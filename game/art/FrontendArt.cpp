@@ -290,6 +290,14 @@ Bitmap paintCell(int which, int w, int h) {
     p.rectGradient(0.03f, 0.02f, a - 0.03f, 0.93f, 0.16f, top, bottom);
     p.rect(0.09f, 0.07f, a - 0.09f, 0.4f, 0.12f, hex(0xFFFFFF, 0.22f));  // gloss
     if (which == 2) p.icon("lock", a * 0.5f, 0.48f, 0.5f, hex(0xFFFFFF, 0.9f));
+    if (which == 1) {
+        // A retry mark in the top corner, so a failed level reads without its red: a dark
+        // badge with a light ring round it and the restart arrow inside.
+        const float cx = a - 0.2f, cy = 0.2f;
+        p.circle(cx, cy, 0.15f, hex(0xFFFFFF));
+        p.circle(cx, cy, 0.125f, hex(0x3B2A1A));
+        p.icon("restart", cx, cy, 0.19f, hex(0xFFFFFF));
+    }
     return b;
 }
 

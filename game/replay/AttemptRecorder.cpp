@@ -29,6 +29,11 @@ uint64_t hashFile(const std::string& path) {
 
 void AttemptRecorder::Awake() {
     bp::claimLatest(instance, *this);
+    // The autopilot's demonstration is no attempt of the player's.
+    if (const LevelManager* lm = LevelManager::instance.get(); lm && lm->demonstration) {
+        finished_ = true;
+        return;
+    }
     ControlTap::claim(*this, *this);
     // The level controller woke first and has settled which level this is.
     const PrefStore* prefs = world().service<PrefStore>();

@@ -32,6 +32,9 @@ class LevelLink {
     virtual void BusParked() = 0;
     // The block-end pop-up's time is up: back to the menu.
     virtual void GotoLvlSelection() = 0;
+    // The autopilot is showing the player how the level is driven: the drive counts for
+    // nothing (no failure, no completion, no events).
+    virtual bool demonstrating() const { return false; }
     // False while a recorded attempt is being shown again: the bus still drives, brakes
     // and parks as it did, but no failure, star or analytics event comes of it.
     virtual bool recordsAttempt() const { return true; }

@@ -33,6 +33,7 @@ void ConfettiEmitter::Burst() {
         float az = random01() * 2.f * kPi;
         float tilt = std::acos(1.f - random01() * (1.f - std::cos(spread)));
         Vec3 dir(std::sin(tilt) * std::cos(az), std::cos(tilt), std::sin(tilt) * std::sin(az));
+        if (alongObjectUp) dir = transform().rotation() * dir;
         p.position = origin + Vec3(random01() - 0.5f, 0.f, random01() - 0.5f) * 0.4f;
         p.velocity = dir * speed * (0.55f + 0.45f * random01());
         p.spinAxis =

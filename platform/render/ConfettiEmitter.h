@@ -37,6 +37,11 @@ class ConfettiEmitter : public Component {
     float pieceSize = 0.16f;     // metres, the long side
     float groundY = 0.f;         // world height where pieces come to rest
     bool burstOnEnable = true;
+    // Drawn over the finished scene, so no wall, prop or vehicle between the camera and
+    // the pieces can hide them (a celebration in front of everything).
+    bool overScene = false;
+    // Launch round the object's own up axis (its world rotation) instead of the world's.
+    bool alongObjectUp = false;
     uint32_t seed = 12345;
     std::vector<Color> palette;  // empty: the bright default set
 

@@ -421,7 +421,7 @@ class GLRenderer final : public RenderSystem {
     void drawGroups(size_t groupCount, bool depthOnly);
     void setLook(const RenderItem& it);
     void bindInstances(size_t first);
-    void drawConfetti();
+    void drawConfetti(bool overScene);
     void setFrameUniforms(const Camera& cam, const Mat4& viewProj);
     void prune();
 
@@ -998,7 +998,7 @@ void GLRenderer::drawCamera(Camera& cam, int vx, int vy, int vw, int vh) {
         glDepthMask(GL_TRUE);
         glUseProgram(meshProg_);
     }
-    drawConfetti();
+    drawConfetti(false);
     if (!blended_.empty()) {
         std::sort(blended_.begin(), blended_.end(), [&](const RenderItem* a, const RenderItem* b) {
             return glm::length(a->center - eye) > glm::length(b->center - eye);
@@ -1028,6 +1028,9 @@ void GLRenderer::drawCamera(Camera& cam, int vx, int vy, int vw, int vh) {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    glDisable(GL_DEPTH_TEST);
+    drawConfetti(true);
+    glEnable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -1058,10 +1061,11 @@ void GLRenderer::setLook(const RenderItem& it) {
     }
 }
 
-void GLRenderer::drawConfetti() {
+void GLRenderer::drawConfetti(bool overScene) {
     if (scene_.confetti.empty()) return;
     particleVerts_.clear();
     for (const ConfettiEmitter* e : scene_.confetti) {
+        if (e->overScene != overScene) continue;
         for (const Particle& p : e->particles()) {
             // Pieces shrink away over their last half second rather than fading, so they
             // can be drawn opaque with the rest.
@@ -1075,6 +1079,7 @@ void GLRenderer::drawConfetti() {
             for (int i : {0, 1, 2, 0, 2, 3}) particleVerts_.push_back({corners[i], n, c, Vec2(0.f)});
         }
     }
+    if (particleVerts_.empty()) return;
     glDisable(GL_CULL_FACE);
     const Instance one{Mat4(1.f), glm::mat3(1.f)};
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

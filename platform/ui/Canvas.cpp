@@ -1,11 +1,17 @@
 // Scale of a screen-space canvas.
 #include "ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bp {
 
 float Canvas::scaleFactor(Vec2 screenPixels) const {
+    if (matchShortSide) {
+        const float ref = std::min(referenceResolution.x, referenceResolution.y);
+        const float shortSide = std::min(screenPixels.x, screenPixels.y);
+        if (ref > 0.f && shortSide > 0.f) return shortSide / ref;
+    }
     return scaleFactor(screenPixels, referenceResolution, matchWidthOrHeight);
 }
 

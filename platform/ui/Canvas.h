@@ -15,6 +15,9 @@ class Canvas : public Component {
     // 0 scales with the screen width, 1 with its height, between: geometric blend.
     float matchWidthOrHeight = 0.5f;
     int sortOrder = 0;
+    // Scale with the screen's shorter side against the reference's shorter side instead:
+    // a phone turned upright keeps its scale, and a 4:3 screen its buttons' size.
+    bool matchShortSide = false;
 
     // Screen pixels per canvas unit for a screen of `screenPixels`.
     float scaleFactor(Vec2 screenPixels) const;

@@ -15,6 +15,11 @@ void GridLayoutGroup::cellCounts(Vec2 size, int count, int& columns, int& rows) 
     int cx = 1, cy = 1;
     if (constraint == Constraint::FixedColumnCount) {
         cx = std::max(1, constraintCount);
+        const float avail = size.x - padding.left - padding.right + 0.001f;
+        for (int c : columnChoices) {
+            cx = std::max(1, c);
+            if (float(cx) * cellSize.x + float(cx - 1) * spacing.x <= avail) break;
+        }
         cy = std::max(1, (count + cx - 1) / cx);
     } else if (constraint == Constraint::FixedRowCount) {
         cy = std::max(1, constraintCount);

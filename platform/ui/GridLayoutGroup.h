@@ -3,6 +3,8 @@
 // position on each layout pass; their pivots are kept.
 #pragma once
 
+#include <vector>
+
 #include "core/Component.h"
 #include "ui/UiTypes.h"
 
@@ -28,6 +30,10 @@ class GridLayoutGroup : public Component {
     Alignment childAlignment = Alignment::UpperLeft;  // where the block of cells sits when smaller
     Constraint constraint = Constraint::Flexible;
     int constraintCount = 2;
+    // With a fixed column count: the counts to choose from, best first. The first whose
+    // row of cells fits the width is used (the last when none does), so a grid can go
+    // from ten columns on a wide screen to five on an upright one and keep its cells.
+    std::vector<int> columnChoices;
 
     // Lays out the children for a rectangle of `size` canvas units.
     void apply(Vec2 size) const;

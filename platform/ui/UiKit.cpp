@@ -18,6 +18,37 @@ void UiKit::placeRect(RectTransform& rt, const UiPlace& p) {
     }
 }
 
+namespace {
+
+OrientationPlace::Place placeOf(const UiPlace& p, float scale) {
+    OrientationPlace::Place out;
+    out.anchorMin = p.anchor;
+    out.anchorMax = p.stretch ? p.anchorMax : p.anchor;
+    out.pivot = p.pivot;
+    out.position = p.position;
+    out.size = p.size;
+    out.scale = scale;
+    return out;
+}
+
+}  // namespace
+
+OrientationPlace& UiKit::portrait(GameObject& o, const UiPlace& place, float scale) {
+    auto* op = o.getComponent<OrientationPlace>();
+    if (!op) op = &OrientationPlace::on(o);
+    const int columns = op->portrait.columns;
+    op->portrait = placeOf(place, scale);
+    op->portrait.columns = columns;
+    return *op;
+}
+
+OrientationPlace& UiKit::shrinkToFit(GameObject& o, float margin) {
+    auto* op = o.getComponent<OrientationPlace>();
+    if (!op) op = &OrientationPlace::on(o);
+    op->fitMargin = margin;
+    return *op;
+}
+
 GameObject& UiKit::node(GameObject& parent, const std::string& name, const UiPlace& place) {
     GameObject& o = parent.world().createObject(name, &parent);
     placeRect(o.addComponent<RectTransform>(), place);

@@ -14,6 +14,7 @@
 #include "ui/Button.h"
 #include "ui/GridLayoutGroup.h"
 #include "ui/Image.h"
+#include "ui/OrientationPlace.h"
 #include "ui/RectTransform.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
@@ -50,6 +51,11 @@ struct UiColors {
 
 class UiKit {
   public:
+    // The smallest side a button gets, canvas units: on a canvas scaled with the screen's
+    // shorter side (1080 units) it is 2/15 of that side, 48 dp on a phone 360 dp across,
+    // about 9 mm under a finger.
+    static constexpr float kTouch = 144.f;
+
     static void placeRect(RectTransform& rt, const UiPlace& place);
     // A bare object with a RectTransform.
     static GameObject& node(GameObject& parent, const std::string& name, const UiPlace& place);
@@ -73,6 +79,12 @@ class UiKit {
     // A horizontal slider: "Background" groove, "Fill" bar and a round "Handle".
     static Slider& slider(GameObject& parent, const std::string& name, const UiPlace& place,
                           float value = 0.f, Color fill = UiColors::kOrange);
+    // Where `o` goes on an upright screen (its current place stays the landscape one),
+    // with a uniform scale; returns the switch for further settings.
+    static OrientationPlace& portrait(GameObject& o, const UiPlace& place, float scale = 1.f);
+    // Lets `o` shrink to fit its parent, `margin` canvas units clear of every side.
+    static OrientationPlace& shrinkToFit(GameObject& o, float margin = 40.f);
+
     // A container that lays its children out in a grid of `cell` sized cells.
     static GridLayoutGroup& grid(GameObject& parent, const std::string& name, const UiPlace& place, Vec2 cell,
                                  Vec2 spacing, int columns);

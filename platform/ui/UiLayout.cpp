@@ -10,6 +10,7 @@
 #include "ui/Canvas.h"
 #include "ui/GridLayoutGroup.h"
 #include "ui/Image.h"
+#include "ui/OrientationPlace.h"
 #include "ui/RectTransform.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
@@ -56,7 +57,8 @@ bool mayDriveLayout(const GameObject& o) {
     return false;
 }
 
-void visit(GameObject& o, Canvas& canvas, float scale, const Affine2& frame, Vec2 mn, Vec2 mx, UiFrame& out) {
+void visit(GameObject& o, Canvas& canvas, float scale, bool portrait, const Affine2& frame, Vec2 mn, Vec2 mx,
+           UiFrame& out) {
     // Layout drivers first, so the children below read what they set.
     if (mayDriveLayout(o)) {
         if (auto* grid = o.getComponent<GridLayoutGroup>(); grid && grid->enabled()) grid->apply(mx - mn);
@@ -67,10 +69,13 @@ void visit(GameObject& o, Canvas& canvas, float scale, const Affine2& frame, Vec
     for (size_t i = 0; i < o.childCount(); ++i) {
         GameObject* ch = o.child(i);
         if (!ch->activeSelf()) continue;
+        if (mayDriveLayout(*ch))
+            if (auto* place = ch->getComponent<OrientationPlace>(); place && place->enabled())
+                place->apply(portrait, mx - mn);
         Affine2 f;
         Vec2 cmn, cmx;
         UiLayout::childFrame(*ch, frame, mn, mx, f, cmn, cmx);
-        visit(*ch, canvas, scale, f, cmn, cmx, out);
+        visit(*ch, canvas, scale, portrait, f, cmn, cmx, out);
     }
 }
 
@@ -116,7 +121,7 @@ void UiLayout::build(const World& world, Vec2 screen, UiFrame& out) {
         Affine2 f;
         Vec2 mn, mx;
         canvasFrame(*r.canvas, screen, f, mn, mx);
-        visit(*r.object, *r.canvas, r.canvas->scaleFactor(screen), f, mn, mx, out);
+        visit(*r.object, *r.canvas, r.canvas->scaleFactor(screen), isPortrait(screen), f, mn, mx, out);
     }
 }
 

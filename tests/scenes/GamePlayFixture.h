@@ -34,6 +34,7 @@ inline void resetRunStatics() {
 // The size of the hidden window a picture test draws in with the GL renderer.
 struct GlWindow {
     int width = 1280, height = 720;
+    bool ui = false;  // paint the interface too
 };
 
 struct GamePlayWorld {
@@ -49,7 +50,7 @@ struct GamePlayWorld {
                            const std::string& levelDir = BP_LEVEL_DIR)
         : w({.video = gl ? host::Video::HiddenWindow : host::Video::Headless,
              .audio = host::Audio::None,
-             .uiPainter = false,
+             .uiPainter = gl && gl->ui,
              .width = gl ? gl->width : 1280,
              .height = gl ? gl->height : 720,
              .vsync = false}),

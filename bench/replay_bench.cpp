@@ -118,7 +118,8 @@ void BM_HeadlessReplay(benchmark::State& state) {
     Game g;
     bp::VehicelController& bus = g.load();
     // The autopilot parks; the attempt ends when the level-complete panel takes the bus away.
-    for (int frame = 0; frame < 120 * 60 && bus.gameObject().activeInHierarchy(); ++frame) g.world.frame(1.f / 60);
+    for (int frame = 0; frame < 120 * 60 && bus.gameObject().activeInHierarchy(); ++frame)
+        g.world.frame(1.f / 60);
     auto record = std::make_shared<const replay::AttemptRecord>(replay::AttemptRecorder::instance->record());
     double game = 0, wall = 0;
     for (auto _ : state) {
@@ -129,7 +130,8 @@ void BM_HeadlessReplay(benchmark::State& state) {
         while (!replay::ReplayPlayer::instance->ended()) g.world.frame(0.16f);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         game += g.world.time().fixedTime - start;
-        if (replay::ReplayPlayer::instance->state() != replay::ReplayState::Matched) state.SkipWithError("diverged");
+        if (replay::ReplayPlayer::instance->state() != replay::ReplayState::Matched)
+            state.SkipWithError("diverged");
     }
     state.counters["speed"] = wall > 0 ? game / wall : 0;
     state.counters["steps"] = double(record->steps.size());

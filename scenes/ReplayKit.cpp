@@ -27,7 +27,7 @@ GameObject* childNamed(GameObject* parent, std::string_view name) {
 // "REPLAY" at the top of the screen and the skip button beside it.
 GameObject& buildWatchBar(GameObject& canvas, replay::ReplayDirector& director) {
     GameObject& bar = UiKit::node(canvas, "ReplayBar",
-                                  {.anchor = {0.5f, 1.f}, .position = {0.f, -95.f}, .size = {900.f, 130.f}});
+                                  {.anchor = {0.5f, 1.f}, .position = {0.f, -100.f}, .size = {900.f, 150.f}});
     UiKit::panel(bar, "Card", {.anchor = {0.f, 0.5f}, .position = {260.f, 0.f}, .size = {500.f, 110.f}},
                  Color(0.f, 0.f, 0.f, 0.55f), 55.f)
         .raycastTarget = false;
@@ -35,7 +35,7 @@ GameObject& buildWatchBar(GameObject& canvas, replay::ReplayDirector& director) 
                  "REPLAY", 60.f, UiColors::kOrange)
         .raycastTarget = false;
     Button& skip =
-        UiKit::button(bar, "Skip", {.anchor = {1.f, 0.5f}, .position = {-170.f, 0.f}, .size = {300.f, 110.f}},
+        UiKit::button(bar, "Skip", {.anchor = {1.f, 0.5f}, .position = {-170.f, 0.f}, .size = {300.f, 144.f}},
                       "SKIP", UiColors::kBlue);
     skip.onClick.push_back({&director, "SkipReplay"});
     bar.setActive(false);
@@ -67,13 +67,18 @@ void addReplayPart(World& world, LevelManager& lm, GameObject& canvas, const std
         director.recorder = &recorder;
     }
 
-    // "watch replay" under the stars of the level-complete panel.
+    // "watch replay": a play button in the level-complete panel's row, between restart
+    // and next, its caption beneath it.
     if (GameObject* card = childNamed(lm.lvlCompletePanel.get(), "Card")) {
-        Button& watch =
-            UiKit::button(*card, "WatchReplay", {.position = {0.f, -100.f}, .size = {420.f, 70.f}},
-                          "WATCH REPLAY", UiColors::kBlue);
+        Button& watch = UiKit::iconButton(
+            *card, "WatchReplay", {.anchor = {0.5f, 0.f}, .position = {-10.f, 140.f}, .size = {150.f, 150.f}},
+            "play", UiColors::kOrange);
         watch.onClick.push_back({&lm, "ButtonClick"});
         watch.onClick.push_back({&director, "WatchReplay"});
+        UiKit::label(watch.gameObject(), "Caption",
+                     {.anchor = {0.5f, 0.f}, .position = {0.f, -28.f}, .size = {220.f, 40.f}}, "REPLAY", 30.f,
+                     UiColors::kInk)
+            .shadow = false;
     }
 }
 

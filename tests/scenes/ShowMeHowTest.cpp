@@ -68,6 +68,7 @@ TEST(ShowMeHow, OfferedOnTheCurrentLevelOnlyWhenItIsOnTheFailedList) {
     };
     for (const Case& c : cases) {
         GamePlayWorld fx;
+        fx.w.frameDelta = 1.f / 30.f;
         c.arrange(fx);
         ASSERT_TRUE(fx.lm() && fx.lm()->levelLoaded()) << c.name;
         EXPECT_FALSE(offerShown()) << c.name << ": nothing shows before the pause";
@@ -90,7 +91,7 @@ TEST(ShowMeHow, TheDemonstrationParksAndLeavesEverythingAsItWas) {
     for (int level : {3, 7}) {
         SCOPED_TRACE("level " + std::to_string(level));
         GamePlayWorld fx;
-        fx.w.frameDelta = 1.f / 30.f;
+        fx.w.frameDelta = 0.14f;  // seven physics steps a frame, within the catch-up cap
         RecordedEvents events(fx);
         if (level == 3) {
             // Paused at once after the crash, before the game moves on (and with it marks
@@ -188,6 +189,7 @@ TEST(ShowMeHow, SkippingRestartsTheLevelCleanly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GamePlayWorld fx;
+        fx.w.frameDelta = 1.f / 30.f;
         failAndReturn(fx, 20);
         const Vec3 start = fx.bus()->transform().position();
         fx.lm()->PasueBtnClick();

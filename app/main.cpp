@@ -125,6 +125,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "busparking: %s\n", systems.why().c_str());
         return 1;
     }
+    if (!opt.headless)
+        bp::logInfo(
+            "launch: window and renderer ready %.1f ms after start",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launched).count());
     bp::World& world = systems.world();
     bp::AppExit appExit;
     world.provide<bp::AppExit>(&appExit);

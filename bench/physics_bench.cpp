@@ -18,6 +18,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -39,9 +40,8 @@ bp::Vec3 obstacleAt(int i) {
     return {40.f * std::cos(a), 1.f, 40.f * std::sin(a)};
 }
 
-void BM_FullBusStep(benchmark::State& state) {
-    bp::Log::get().setEcho(false);
-    bp::DriveHarness h;
+// The bus rolling on its circle among the obstacles, as every step benchmark starts.
+void startRolling(bp::DriveHarness& h) {
     {
         bp::World::BuildScope scope(h.world());
         for (int i = 0; i < kObstacles; ++i) {
@@ -56,7 +56,13 @@ void BM_FullBusStep(benchmark::State& state) {
     h.run(1.f);
     h.controls().Accelerate = true;
     h.controls().Right = true;
-    h.run(3.f);  // rolling on its circle
+    h.run(3.f);
+}
+
+void BM_FullBusStep(benchmark::State& state) {
+    bp::Log::get().setEcho(false);
+    bp::DriveHarness h;
+    startRolling(h);
     for (auto _ : state) h.step();
     state.counters["steps_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -78,21 +84,7 @@ class BoundedPlane : public btStaticPlaneShape {
 void BM_PhysicsSystemStep(benchmark::State& state) {
     bp::Log::get().setEcho(false);
     bp::DriveHarness h;
-    {
-        bp::World::BuildScope scope(h.world());
-        for (int i = 0; i < kObstacles; ++i) {
-            bp::GameObject& o = h.world().createObject("Cone");
-            o.tag = "probe";
-            o.transform().localPosition = obstacleAt(i);
-            bp::ColliderDesc d;
-            d.size = {1.f, 2.f, 1.f};
-            o.addComponent<bp::Collider>(d);
-        }
-    }
-    h.run(1.f);
-    h.controls().Accelerate = true;
-    h.controls().Right = true;
-    h.run(3.f);
+    startRolling(h);
     const float dt = h.world().time().fixedDeltaTime;
     for (auto _ : state) h.physics().fixedStep(h.world(), dt);
     state.counters["steps_per_s"] =
@@ -199,6 +191,41 @@ void BM_FairBulletStep(benchmark::State& state) {
     bareSteps(state, true);
 }
 BENCHMARK(BM_FairBulletStep)->MinTime(2.0);
+
+// The full step and the fair floor taken in turns, 200 steps of each (a few ms) per
+// iteration, so that whatever else the machine does lands on both alike: on a shared
+// machine two benchmarks run seconds apart differ by a third on their own. Runs much
+// shorter than that let each world evict the other's data from the caches and slow
+// both. Reports the ratio of the two sums (full_over_fair) and each side's mean step.
+void BM_FullStepAgainstFairFloor(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    bp::Log::get().setEcho(false);
+    bp::DriveHarness h;
+    startRolling(h);
+    BareWorld w(true);
+    for (int i = 0; i < 200; ++i) w.world.stepSimulation(0.02f, 2, 0.01f);
+    constexpr int kRun = 200;
+    Clock::duration full{}, fair{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < kRun; ++i) h.step();
+        auto t1 = Clock::now();
+        for (int i = 0; i < kRun; ++i) {
+            w.world.stepSimulation(0.02f, 2, 0.01f);
+            for (int k = 0; k < 4; ++k) w.vehicle->updateWheelTransform(k, true);
+            benchmark::DoNotOptimize(w.vehicle->getWheelTransformWS(0));
+        }
+        auto t2 = Clock::now();
+        full += t1 - t0;
+        fair += t2 - t1;
+    }
+    const double steps = double(state.iterations()) * kRun;
+    state.counters["full_over_fair"] =
+        std::chrono::duration<double>(full) / std::chrono::duration<double>(fair);
+    state.counters["full_ns"] = std::chrono::duration<double, std::nano>(full).count() / steps;
+    state.counters["fair_ns"] = std::chrono::duration<double, std::nano>(fair).count() / steps;
+}
+BENCHMARK(BM_FullStepAgainstFairFloor)->MinTime(2.0);
 
 }  // namespace
 

@@ -86,7 +86,7 @@ Slider& sliderRow(GameObject& card, const char* name, const char* icon, const ch
 
 GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
     World::BuildScope scope(world);
-    frontend::registerFrontendArt();  // the choices' icons, when a level was opened first
+    frontend::registerSettingsArt();  // the choices' icons, when a level was opened first
     GameObject& panelObj =
         UiKit::node(canvas, "SettingsPanel", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true});
     auto& panel = panelObj.addComponent<SettingPanel>();

@@ -34,6 +34,7 @@
 #include "scenes/DrivingKit.h"
 #include "scenes/GamePlaySettings.h"
 #include "scenes/LevelScene.h"
+#include "scenes/ShowMeHowUi.h"
 #include "ui/Canvas.h"
 #include "ui/UiKit.h"
 
@@ -549,6 +550,7 @@ LevelManager& buildGamePlayScene(World& world, const levels::LevelTemplates& tem
     buildLevelComplete(canvasObj, lm);
     buildPausePanel(canvasObj, lm);
     buildNotices(world, canvasObj, lm);
+    buildShowMeHow(world, canvasObj, lm);
     if (settings) settings->setAsLastSibling();
     return lm;
 }

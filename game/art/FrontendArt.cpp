@@ -373,11 +373,16 @@ void registerStudioArt() {
     ensure("studio_logo", 360, 360);
 }
 
+void registerSettingsArt() {
+    ensure("tilt_phone", 128, 128);
+}
+
 void registerFrontendArt() {
     registerStudioArt();
+    registerSettingsArt();
     ensure("title_bus", 960, 540);
     for (const char* m : {"mode_classic", "mode_modern", "mode_challenge"}) ensure(m, 480, 300);
-    for (const char* c : {"level_open", "level_failed", "level_locked", "tilt_phone"}) ensure(c, 128, 128);
+    for (const char* c : {"level_open", "level_failed", "level_locked"}) ensure(c, 128, 128);
 }
 
 }  // namespace frontend

@@ -112,9 +112,10 @@ void LevelManager::PrepareLevel() {
     // The lessons behind the player are done (all five from level 5 on); the current
     // level's own lesson is left to the tutorial, which writes it once it is learned.
     for (const char* key : tutorial::flagsPassedAt(currentLevel())) prefs.setInt(key, 1);
-    Invoke("MoveCam", 7.f);
+    // The demonstration keeps the camera turning briskly behind the bus all the way.
+    if (!demonstration) Invoke("MoveCam", 7.f);
     const int l = currentLevel();
-    if (l == 5) setActive(controlPanel, true);
+    if (l == 5 && !demonstration) setActive(controlPanel, true);
     if (GameObject* marker = level->child(0); marker && Player)
         Player->transform().setPositionAndRotation(marker->transform().localPosition,
                                                    marker->transform().localRotation);
@@ -123,7 +124,8 @@ void LevelManager::PrepareLevel() {
         if (GameObject* c2 = level->child(2)) c2->setActive(true);
     }
     setActive(tutorialPanel, false);
-    setActive(hideButtons, true);
+    setActive(hideButtons, !demonstration);
+    if (demonstration) setActive(AllControlHide, false);
     gameplay::HideAdmobBanner();
     SteeringControl::wheelAngle = 0.f;
     // The skip button's badge shows the skips so far from the first frame on.
@@ -155,6 +157,9 @@ void LevelManager::AdvanceAfterCrash() {
 }
 
 void LevelManager::BusParked() {
+    // A demonstration's park is no completion: no fill panel (whose end would open the
+    // complete screen, stars and ads with it), no celebration, no banner.
+    if (demonstration) return;
     if (finishSeconds_ < 0.f) finishSeconds_ = levelTime();
     setActive(parkingPanelFill, true);
     const int level = currentLevel();
@@ -170,7 +175,7 @@ void LevelManager::BusParked() {
 void LevelManager::Update() {
     // Escape and the gamepad's Start open and close the pause panel.
     const Input* in = world().service<Input>();
-    if (!in || leaving_) return;
+    if (!in || leaving_ || demonstration) return;
     if (in->keyDown(Key::Escape) || in->driverPad().pausePressed) {
         if (isActive(PausePanel))
             ResumeBtn();
@@ -203,7 +208,7 @@ void LevelManager::HurdleUpAnimation() {
 
 void LevelManager::LevelComplteCallBack() {
     // The crash's advance may already be taking the player on.
-    if (completed_ || leaving_) return;
+    if (completed_ || leaving_ || demonstration) return;
     completed_ = true;
 
     // The stars of this attempt, before the panel (and with it the reveal) wakes.

@@ -69,6 +69,9 @@ class LevelManager : public Component, public LevelLink {
     std::vector<int> lvlSuccessParticle;
     Ref<GameObject> currentobj;
     bool isNextClick = false;
+    // Set before the first frame when this load is the autopilot's demonstration of the
+    // level (ShowMeHow): no controls, no pause, no completion, no ads.
+    bool demonstration = false;
 
     // The star reveal on the level-complete panel and the label with the level's best.
     Ref<starFxController> starReveal;
@@ -94,6 +97,7 @@ class LevelManager : public Component, public LevelLink {
     void AdvanceAfterCrash() override;
     void BusParked() override;
     void GotoLvlSelection() override;
+    bool demonstrating() const override { return demonstration; }
 
     void MoveCam();
     void HurdleUpAnimation();

@@ -32,6 +32,9 @@ class LevelLink {
     virtual void BusParked() = 0;
     // The block-end pop-up's time is up: back to the menu.
     virtual void GotoLvlSelection() = 0;
+    // The autopilot is showing the player how the level is driven: the drive counts for
+    // nothing (no failure, no completion, no events).
+    virtual bool demonstrating() const { return false; }
 
     static inline Ref<Component> live;
     static LevelLink* get() { return dynamic_cast<LevelLink*>(live.get()); }

@@ -296,6 +296,11 @@ void VehicelController::OnCollisionEnter(GameObject& other) {
     if (!level) return;
     // A parked bus cannot fail, and a crash is handled once per level.
     if (isoneTime || isEnd || level->ignoresCrash()) return;
+    if (level->demonstrating()) {
+        // The demonstration sees the crash and hands the level back to the player.
+        isoneTime = true;
+        return;
+    }
     if (Input* in = world().service<Input>()) in->vibrate();
     if (WheelCollider* br = WheelColl_BR.get()) br->brakeTorque = BrakeForce;
     if (WheelCollider* bl = WheelColl_BL.get()) bl->brakeTorque = BrakeForce;
@@ -345,7 +350,9 @@ void VehicelController::LevelFinish() {
     if (WheelCollider* br = WheelColl_BR.get()) br->brakeTorque = 5000.f;
     if (WheelCollider* bl = WheelColl_BL.get()) bl->brakeTorque = 5000.f;
     if (GameSound* sm = GameSound::get()) sm->PlaySlot(GameSound::Slot::levelcomp);
-    if (LevelLink* level = LevelLink::get()) level->BusParked();
+    LevelLink* level = LevelLink::get();
+    if (level) level->BusParked();
+    if (level && level->demonstrating()) return;
     logAnalyticsEvent(world(), "level_complete" + std::to_string(storedInt(world(), "currentLevel")));
 }
 

@@ -30,6 +30,18 @@ std::string spriteFor(const bp::ads::Creative& c) {
     return name;
 }
 
+// A part of the creative's picture (x, y, w, h in pixels, y down) as a sprite.
+std::string spritePart(const bp::ads::Creative& c, const char* part, const int r[4]) {
+    if (!c.image) return {};
+    const std::string name = "ad/" + c.id + "/" + std::to_string(c.image->id()) + "/" + part;
+    if (!bp::Icons::find(name)) {
+        const float w = float(c.image->width()), h = float(c.image->height());
+        bp::Icons::registerSprite(
+            name, bp::Sprite{c.image, bp::Vec4(r[0] / w, r[1] / h, (r[0] + r[2]) / w, (r[1] + r[3]) / h)});
+    }
+    return name;
+}
+
 // Anchor and pivot of a view at one of the network's positions.
 bp::Vec2 anchorOf(AdPosition p) {
     switch (p) {
@@ -119,6 +131,10 @@ void AdViews::build() {
     auto& pic = UiKit::node(card.gameObject(), "Picture",
                             {.anchor = {0.5f, 1}, .position = {0, -330}, .size = {1500, 660}});
     pic.addComponent<bp::Image>().raycastTarget = false;
+    // A video's moving part (its bus), placed over the picture every frame.
+    auto& mover = UiKit::node(pic, "Mover", {.anchor = {0, 1}, .pivot = {0, 1}});
+    mover.addComponent<bp::Image>().raycastTarget = false;
+    mover.setActive(false);
     UiKit::label(card.gameObject(), "Headline",
                  {.anchor = {0, 0}, .position = {60, 200}, .size = {900, 70}, .pivot = {0, 0.5f}}, "", 56,
                  bp::Color(1), bp::Alignment::MiddleLeft);
@@ -215,6 +231,7 @@ void AdViews::syncFullScreen() {
     bp::GameObject& card = *full_->findPath("Card");
     card.getComponent<bp::Image>()->color = rgb(c.background ? c.background : 0x222222);
     imageOf(card, "Picture").sprite = spriteFor(c);
+    syncMotion(card, *ad);
     textOf(card, "Headline").text = c.headline;
     textOf(card, "Body").text = c.body;
     textOf(card, "Cta/Text").text = c.cta.empty() ? "Play" : c.cta;
@@ -244,6 +261,31 @@ void AdViews::syncFullScreen() {
         canClose ? (video && ad->rewarded() ? "Skip: no reward" : "")
                  : (video ? "Skip in " : "Close in ") + std::to_string(int(std::ceil(delay - shownFor_)));
     if (video && shownFor_ >= duration) platform->stage->end(bp::ads::FullScreenEnd::Finished);
+}
+
+void AdViews::syncMotion(bp::GameObject& card, const bp::ads::FullScreenAd& ad) {
+    const bp::ads::Creative& c = ad.creative;
+    bp::GameObject& mover = *card.findPath("Picture/Mover");
+    const bool moving = ad.kind != FullScreenKind::Interstitial && c.motion && c.image;
+    mover.setActive(moving);
+    if (!moving) return;
+    const bp::ads::CreativeMotion& m = *c.motion;
+    imageOf(card, "Picture").sprite = spritePart(c, "scene", m.scene);
+    mover.getComponent<bp::Image>()->sprite = spritePart(c, "sprite", m.sprite);
+    // The bus rolls in briskly and slows into its bay as the reward comes due; the
+    // body rocks on its springs while it moves.
+    const float duration = std::max(1.f, c.duration > 0 ? c.duration : 15.f);
+    const float t = std::min(1.f, shownFor_ / duration), eased = 1.f - (1.f - t) * (1.f - t);
+    const float x = float(m.from[0]) + float(m.to[0] - m.from[0]) * eased;
+    float y = float(m.from[1]) + float(m.to[1] - m.from[1]) * eased;
+    if (t < 1.f) y -= std::min(y, 2.f * std::abs(std::sin(shownFor_ * 9.f)));
+    const bp::Vec2 picture = card.findPath("Picture")->getComponent<bp::RectTransform>()->sizeDelta;
+    const float sx = picture.x / float(m.scene[2]), sy = picture.y / float(m.scene[3]);
+    bp::UiKit::placeRect(*mover.getComponent<bp::RectTransform>(),
+                         {.anchor = {0, 1},
+                          .position = {x * sx, -y * sy},
+                          .size = {float(m.sprite[2]) * sx, float(m.sprite[3]) * sy},
+                          .pivot = {0, 1}});
 }
 
 void AdViews::CloseFullScreen() {

@@ -18,6 +18,10 @@ class Text;
 class Image;
 }  // namespace bp
 
+namespace bp::ads {
+struct FullScreenAd;
+}
+
 namespace TarvoPkg {
 
 class AdViews : public bp::Component {
@@ -43,6 +47,7 @@ class AdViews : public bp::Component {
     void build();
     void syncBanners();
     void syncFullScreen();
+    void syncMotion(bp::GameObject& card, const bp::ads::FullScreenAd& ad);
     bp::Ref<bp::GameObject> canvas_, banner_, rect_, full_;
     unsigned long presentation_ = 0;
     float shownFor_ = 0.f;

@@ -90,6 +90,15 @@ void MyAdsManager::SetAdCallbacks() {
         });
     }
     registered_ = true;
+    // A load that finished before the handlers were in place (a fast server answers
+    // within the 0.3 s) raised an empty list. The ad objects still know they loaded, so
+    // the flags catch up now; a load raised meanwhile only repeats the same step.
+    if (auto* a = admobAds.get()) {
+        if (a->bannerView && a->bannerView->IsLoaded()) IsAdmobBannerLoaded();
+        if (a->rectView && a->rectView->IsLoaded()) IsAdmobRectLoaded();
+        if (a->interstitialAd && a->interstitialAd->IsLoaded()) IsAdmobInterstitialLoaded();
+        if (a->rewardedAd && a->rewardedAd->IsLoaded()) IsAdmobRewardedLoaded();
+    }
 }
 
 void MyAdsManager::removeCallbacks() {

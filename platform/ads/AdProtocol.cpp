@@ -52,7 +52,62 @@ bool readColour(const json& obj, const char* key, uint32_t& out, std::string& er
     return true;
 }
 
+// Whole picture pixels in [lo, hi], `n` of them, under /creative/motion/<key>.
+bool readInts(const json& obj, const char* key, int* out, size_t n, int lo, int hi, std::string& error) {
+    auto it = obj.find(key);
+    bool ok = it != obj.end() && it->is_array() && it->size() == n;
+    for (size_t i = 0; ok && i < n; ++i) {
+        const json& v = (*it)[i];
+        ok = v.is_number_integer() && v.get<long long>() >= lo && v.get<long long>() <= hi;
+        if (ok) out[i] = int(v.get<long long>());
+    }
+    if (!ok)
+        error = std::string("/creative/motion/") + key + " is not " + std::to_string(n) +
+                " whole numbers from " + std::to_string(lo) + " to " + std::to_string(hi);
+    return ok;
+}
+
+bool readMotion(const json& obj, std::optional<CreativeMotion>& out, std::string& error) {
+    auto it = obj.find("motion");
+    if (it == obj.end()) return true;
+    if (!it->is_object()) {
+        error = "/creative/motion is not an object";
+        return false;
+    }
+    CreativeMotion m;
+    const int side = kMaxCreativeImageSide;
+    if (!readInts(*it, "scene", m.scene, 4, 0, side, error) ||
+        !readInts(*it, "sprite", m.sprite, 4, 0, side, error) ||
+        !readInts(*it, "from", m.from, 2, 0, side, error) || !readInts(*it, "to", m.to, 2, 0, side, error))
+        return false;
+    if (m.scene[2] == 0 || m.scene[3] == 0 || m.sprite[2] == 0 || m.sprite[3] == 0) {
+        error = "/creative/motion has an empty scene or sprite";
+        return false;
+    }
+    for (const int* p : {m.from, m.to}) {
+        if (p[0] + m.sprite[2] > m.scene[2] || p[1] + m.sprite[3] > m.scene[3]) {
+            error = "/creative/motion moves the sprite out of the scene";
+            return false;
+        }
+    }
+    out = m;
+    return true;
+}
+
 }  // namespace
+
+bool motionFitsPicture(const Creative& c, std::string& error) {
+    if (!c.motion) return true;
+    const int w = c.image ? c.image->width() : 0, h = c.image ? c.image->height() : 0;
+    for (const int* r : {c.motion->scene, c.motion->sprite}) {
+        if (r[0] + r[2] > w || r[1] + r[3] > h) {
+            error = "/creative/motion reaches past the " + std::to_string(w) + " x " + std::to_string(h) +
+                    " picture";
+            return false;
+        }
+    }
+    return true;
+}
 
 std::optional<AdReply> parseAdReply(std::string_view text, std::string& error) {
     if (text.size() > kMaxAdReplyBytes) {
@@ -83,7 +138,7 @@ std::optional<AdReply> parseAdReply(std::string_view text, std::string& error) {
         !readText(*c, "cta", cr.cta, 40, error) || !readText(*c, "image", cr.imageUrl, 256, error) ||
         !readColour(*c, "background", cr.background, error) || !readColour(*c, "accent", cr.accent, error) ||
         !readSeconds(*c, "closeDelay", cr.closeDelay, error) ||
-        !readSeconds(*c, "duration", cr.duration, error))
+        !readSeconds(*c, "duration", cr.duration, error) || !readMotion(*c, cr.motion, error))
         return std::nullopt;
     if (cr.id.empty()) {
         error = "/creative/id is missing";

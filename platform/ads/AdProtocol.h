@@ -22,6 +22,16 @@ struct AdEndpoint {
     long totalTimeoutMs = 5000;
 };
 
+// A video creative's movement: its picture holds the scene and, beside it, a part that
+// moves over the scene while the video plays (the bus driving into its bay). Picture
+// pixels, y down; the part's top-left goes from `from` to `to` in the scene's own
+// coordinates, and stays inside the scene all the way.
+struct CreativeMotion {
+    int scene[4] = {0, 0, 0, 0};   // x, y, w, h of the scene in the picture
+    int sprite[4] = {0, 0, 0, 0};  // x, y, w, h of the moving part in the picture
+    int from[2] = {0, 0}, to[2] = {0, 0};
+};
+
 struct Creative {
     std::string id;
     std::string format;  // banner, rect, interstitial, rewarded, video, rewardedVideo
@@ -32,6 +42,7 @@ struct Creative {
     float closeDelay = 0.f;      // seconds before a full-screen ad can be closed
     float duration = 0.f;        // seconds of a video to watch for its reward
     BitmapPtr image;             // decoded off the main thread; null without one
+    std::optional<CreativeMotion> motion;
 };
 
 struct AdReply {
@@ -45,6 +56,8 @@ inline constexpr int kMaxCreativeImageSide = 2048;
 
 // Validates a reply; nullopt with `error` naming the field when it is not one.
 std::optional<AdReply> parseAdReply(std::string_view text, std::string& error);
+// Whether a creative's motion fits the picture it came with (true without a motion).
+bool motionFitsPicture(const Creative& creative, std::string& error);
 // PNG into RGBA; null with `error` when it is not a picture or is too big.
 BitmapPtr decodeCreativeImage(std::string_view bytes, std::string& error);
 // "a=1&b=x%20y" from ordered pairs.

@@ -54,6 +54,7 @@ void AdServerLink::fetchAd(const Params& params, AdDone done) {
                 std::string why;
                 c.image = decodeCreativeImage(pic.body, why);
                 if (!c.image) return done(std::nullopt, "picture: " + why);
+                if (!motionFitsPicture(c, why)) return done(std::nullopt, "bad reply: " + why);
                 done(std::move(c), {});
             });
         });

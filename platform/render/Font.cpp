@@ -1,9 +1,12 @@
 // stb_truetype fonts baked into a signed-distance-field atlas on demand.
 #include "render/Font.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include <stb_truetype.h>
 
@@ -32,7 +35,7 @@ struct Font::Impl {
 Font::Font() : impl_(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
-std::shared_ptr<Font> Font::load(const std::string& path) {
+std::shared_ptr<Font> Font::load(const std::string& path, int bakeThreads) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         logError("font %s: cannot open the file", path.c_str());
@@ -66,7 +69,9 @@ std::shared_ptr<Font> Font::load(const std::string& path) {
     auto slash = path.find_last_of('/');
     f->name_ = slash == std::string::npos ? path : path.substr(slash + 1);
     f->atlas_ = std::make_shared<Bitmap>(kAtlasSize, kAtlasSize, Color(1.f, 1.f, 1.f, 0.f));
-    for (uint32_t cp = 32; cp < 127; ++cp) f->glyph(cp);
+    std::vector<uint32_t> ascii;
+    for (uint32_t cp = 32; cp < 127; ++cp) ascii.push_back(cp);
+    f->bakeAll(ascii, bakeThreads);
     return f;
 }
 
@@ -117,46 +122,102 @@ float Font::advance(uint32_t cp, uint32_t next, float size) const {
     return a * impl_->emScale(size);
 }
 
+// One glyph's distance field as stb makes it; reads the font only, so several can be
+// made at once on different threads.
+struct Font::Raster {
+    unsigned char* sdf = nullptr;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    Raster() = default;
+    Raster(Raster&& o) noexcept : sdf(o.sdf), w(o.w), h(o.h), xoff(o.xoff), yoff(o.yoff) { o.sdf = nullptr; }
+    Raster& operator=(Raster&& o) noexcept {
+        std::swap(sdf, o.sdf);
+        w = o.w, h = o.h, xoff = o.xoff, yoff = o.yoff;
+        return *this;
+    }
+    ~Raster() {
+        if (sdf) stbtt_FreeSDF(sdf, nullptr);
+    }
+};
+
+Font::Raster Font::rasterise(uint32_t cp) const {
+    Raster r;
+    float scale = impl_->emScale(bakeSize_);
+    const int padding = int(spread_);
+    const float onEdge = 128.f, distScale = onEdge / spread_;
+    r.sdf = stbtt_GetCodepointSDF(&impl_->info, scale, int(cp), padding, uint8_t(onEdge), distScale, &r.w,
+                                  &r.h, &r.xoff, &r.yoff);
+    return r;
+}
+
 Font::Glyph Font::bake(uint32_t cp) const {
-    Glyph g;
     if (!stbtt_FindGlyphIndex(&impl_->info, int(cp))) {
         if (cp != 0xFFFD && cp != '?')
             return glyph(stbtt_FindGlyphIndex(&impl_->info, 0xFFFD) ? 0xFFFD : '?');
     }
-    float scale = impl_->emScale(bakeSize_);
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    const int padding = int(spread_);
-    const float onEdge = 128.f, distScale = onEdge / spread_;
-    unsigned char* sdf = stbtt_GetCodepointSDF(&impl_->info, scale, int(cp), padding, uint8_t(onEdge),
-                                               distScale, &w, &h, &xoff, &yoff);
-    if (!sdf || w <= 0 || h <= 0) {
-        if (sdf) stbtt_FreeSDF(sdf, nullptr);
-        return g;  // blank (space)
-    }
+    return place(cp, rasterise(cp));
+}
+
+Font::Glyph Font::place(uint32_t cp, const Raster& r) const {
+    Glyph g;
+    const int w = r.w, h = r.h;
+    if (!r.sdf || w <= 0 || h <= 0) return g;  // blank (space)
     if (packX_ + w + kPad > kAtlasSize) {
         packX_ = 0;
         packY_ += packRowH_ + kPad;
         packRowH_ = 0;
     }
     if (packY_ + h + kPad > kAtlasSize) {
-        stbtt_FreeSDF(sdf, nullptr);
         logWarn("font %s: glyph atlas full, U+%04X not drawn", name_.c_str(), unsigned(cp));
         return g;
     }
     int x0 = packX_ + kPad, y0 = packY_ + kPad;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) atlas_->at(x0 + x, y0 + y)[3] = sdf[y * w + x];
+        for (int x = 0; x < w; ++x) atlas_->at(x0 + x, y0 + y)[3] = r.sdf[y * w + x];
     atlas_->touch();
-    stbtt_FreeSDF(sdf, nullptr);
     packX_ += w + kPad;
     packRowH_ = std::max(packRowH_, h);
     const float as = float(kAtlasSize);
     g.uv = Vec4(float(x0) / as, float(y0) / as, float(x0 + w) / as, float(y0 + h) / as);
     // stb gives the top-left relative to the pen with y down; we keep bottom-left, y up.
-    g.offset = Vec2(float(xoff), -float(yoff + h));
+    g.offset = Vec2(float(r.xoff), -float(r.yoff + h));
     g.extent = Vec2(float(w), float(h));
     g.blank = false;
     return g;
+}
+
+void Font::bakeAll(const std::vector<uint32_t>& cps, int threads) const {
+    // The distance fields are made side by side (stb's field is slow: milliseconds a
+    // glyph) and placed in the atlas in the order given, so the atlas is the same as
+    // one glyph at a time would make it.
+    std::vector<uint32_t> todo;
+    for (uint32_t cp : cps)
+        if (!glyphs_.count(cp) && stbtt_FindGlyphIndex(&impl_->info, int(cp)) &&
+            std::find(todo.begin(), todo.end(), cp) == todo.end())
+            todo.push_back(cp);
+    std::vector<Raster> made(todo.size());
+    if (threads <= 0) threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    threads = std::min(threads, int(todo.size()));
+    if (threads > 1) {
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i = next++; i < todo.size(); i = next++) made[i] = rasterise(todo[i]);
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+        for (auto& t : pool) t.join();
+    } else {
+        for (size_t i = 0; i < todo.size(); ++i) made[i] = rasterise(todo[i]);
+    }
+    for (uint32_t cp : cps) {
+        if (glyphs_.count(cp)) continue;
+        auto at = std::find(todo.begin(), todo.end(), cp);
+        if (at == todo.end()) {
+            glyph(cp);  // no such glyph in the font: the stand-in, one at a time
+            continue;
+        }
+        glyphs_.emplace(cp, place(cp, made[size_t(at - todo.begin())]));
+    }
 }
 
 const Font::Glyph& Font::glyph(uint32_t cp) const {

@@ -23,8 +23,10 @@ enum class FontFace { Regular, Bold, Condensed, CondensedBold };
 class Font {
   public:
     // Null (and an error in the log naming the file) when it cannot be read or parsed,
-    // or its tables are damaged (checked before the font library reads them).
-    static std::shared_ptr<Font> load(const std::string& path);
+    // or its tables are damaged (checked before the font library reads them). The
+    // printable ASCII glyphs are baked here, on up to `bakeThreads` threads (0: as many
+    // as help); the atlas comes out the same for any count.
+    static std::shared_ptr<Font> load(const std::string& path, int bakeThreads = 0);
     // The first of `paths` that loads (a warning names a stand-in); null, with an error,
     // when none does: text is then not drawn.
     static std::shared_ptr<Font> loadFirst(const std::vector<std::string>& paths);
@@ -79,7 +81,11 @@ class Font {
     float spread_ = 8.f;
     mutable std::unordered_map<uint32_t, Glyph> glyphs_;
     mutable int packX_ = 0, packY_ = 0, packRowH_ = 0;
+    struct Raster;
+    Raster rasterise(uint32_t cp) const;
+    Glyph place(uint32_t cp, const Raster& r) const;
     Glyph bake(uint32_t cp) const;
+    void bakeAll(const std::vector<uint32_t>& cps, int threads) const;
 };
 
 using FontPtr = std::shared_ptr<Font>;

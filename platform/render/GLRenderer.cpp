@@ -201,6 +201,18 @@ void main() {
 }
 )";
 
+// The finished picture onto the window. A draw of our own rather than a framebuffer
+// blit: Mesa's software driver builds its blit shader from scratch at every launch
+// (tens of milliseconds on the first frame), while this one comes from its disk cache.
+const char* kCopyFs = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uFrame;
+void main() {
+    fragColor = texture(uFrame, vUv);
+}
+)";
+
 const char* kSkyVs = R"(
 out vec2 vNdc;
 void main() {
@@ -430,7 +442,7 @@ class GLRenderer final : public RenderSystem {
     bool softwareRasteriser_ = false;
     float maxAnisotropy_ = 1.f;
     int maxSamples_ = 0;
-    GLuint meshProg_ = 0, depthProg_ = 0, skyProg_ = 0, uiProg_ = 0, postProg_ = 0;
+    GLuint meshProg_ = 0, depthProg_ = 0, skyProg_ = 0, uiProg_ = 0, postProg_ = 0, copyProg_ = 0;
     GLuint emptyVao_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
     GLuint instanceVbo_ = 0;
     GLuint whiteTex_ = 0;
@@ -473,7 +485,7 @@ GLRenderer::~GLRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.tex);
-    GLuint progs[] = {meshProg_, depthProg_, skyProg_, uiProg_, postProg_};
+    GLuint progs[] = {meshProg_, depthProg_, skyProg_, uiProg_, postProg_, copyProg_};
     for (GLuint p : progs)
         if (p) glDeleteProgram(p);
     GLuint vaos[] = {emptyVao_, uiVao_, particleVao_};
@@ -526,7 +538,8 @@ bool GLRenderer::init() {
     skyProg_ = link(header, kSkyVs, kSkyFs, "sky");
     uiProg_ = link(header, k2dVs, k2dFs, "2d");
     postProg_ = link(header, kPostVs, kPostFs, "post filter");
-    if (!meshProg_ || !depthProg_ || !skyProg_ || !uiProg_ || !postProg_) return false;
+    copyProg_ = link(header, kPostVs, kCopyFs, "copy");
+    if (!meshProg_ || !depthProg_ || !skyProg_ || !uiProg_ || !postProg_ || !copyProg_) return false;
 
     softwareRasteriser_ = isSoftwareRasteriser((const char*)glGetString(GL_RENDERER));
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
@@ -582,6 +595,8 @@ bool GLRenderer::init() {
     glUniform1i(glGetUniformLocation(uiProg_, "uTex"), 0);
     glUseProgram(postProg_);
     glUniform1i(glGetUniformLocation(postProg_, "uScene"), 0);
+    glUseProgram(copyProg_);
+    glUniform1i(glGetUniformLocation(copyProg_, "uFrame"), 0);
     glUseProgram(0);
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
@@ -774,33 +789,40 @@ void GLRenderer::renderScene(World& world) {
     Vec2 size = drawableSize();
     int w = std::max(1, int(size.x)), h = std::max(1, int(size.y));
     ensureTargets(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo ? sceneTarget_.fbo : final_.fbo);
+    scene_.gather(world);
+    stats_.particles = scene_.particleCount;
+    // A frame of camera clears alone (the splash screens) has no edge to smooth: it goes
+    // straight into the final target, without the smoothing pass and its shader.
+    bool flat = scene_.items.empty() && scene_.confetti.empty();
+    for (const Camera* cam : scene_.cameras)
+        if (cam->clear == CameraClear::Sky && scene_.hasAtmosphere) flat = false;
+    const GLuint target3d = sceneTarget_.fbo && !flat ? sceneTarget_.fbo : final_.fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, target3d);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    scene_.gather(world);
-    stats_.particles = scene_.particleCount;
     shadowReady_ = false;
     for (Camera* cam : scene_.cameras) {
         int vx = int(cam->viewport.x * float(w)), vy = int(cam->viewport.y * float(h));
         int vw = std::max(1, int(cam->viewport.z * float(w))),
             vh = std::max(1, int(cam->viewport.w * float(h)));
         ++stats_.cameras;
-        if (!shadowReady_) drawShadowPass(*cam);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo ? sceneTarget_.fbo : final_.fbo);
+        if (!shadowReady_ && !flat) drawShadowPass(*cam);
+        glBindFramebuffer(GL_FRAMEBUFFER, target3d);
         drawCamera(*cam, vx, vy, vw, vh);
     }
     glBindVertexArray(0);
 
     // The smoothed picture into the final target, where the 2D list goes on top.
-    if (aaInUse_ == AntiAliasing::Multisample) {
+    const bool smooth = target3d != final_.fbo;
+    if (smooth && aaInUse_ == AntiAliasing::Multisample) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, final_.fbo);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    } else if (aaInUse_ == AntiAliasing::PostFilter) {
+    } else if (smooth && aaInUse_ == AntiAliasing::PostFilter) {
         glBindFramebuffer(GL_FRAMEBUFFER, final_.fbo);
         glViewport(0, 0, w, h);
         glDisable(GL_DEPTH_TEST);
@@ -1150,10 +1172,19 @@ void GLRenderer::present(Draw2D& list, Bitmap* capture) {
         capture->touch();
         if (glGetError() != GL_NO_ERROR) *capture = Bitmap();
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, final_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     Vec2 win = window_.drawableSize();
-    glBlitFramebuffer(0, 0, w, h, 0, 0, int(win.x), int(win.y), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glViewport(0, 0, int(win.x), int(win.y));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(copyProg_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, final_.color);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     window_.swap();
 

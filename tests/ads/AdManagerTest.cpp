@@ -27,6 +27,40 @@ TEST(AdManager, ALoadNotificationArrivingDuringTheNextRequestIsNotWiped) {
     EXPECT_TRUE(f.manager().isAdmobRewardedLoaded);
 }
 
+// The handlers are registered 0.3 s after the manager is enabled; a server that answers
+// sooner must not leave the game thinking nothing loaded.
+TEST(AdManager, LoadsFinishedBeforeTheHandlersAreRegisteredStillCount) {
+    struct Case {
+        const char* name;
+        std::set<std::string> noFill;
+        bool interstitial, rewarded;
+    };
+    const Case cases[] = {
+        {"everything fills", {}, true, true},
+        {"no rewarded fill", {"rewarded"}, true, false},
+        {"no interstitial fill", {"interstitial"}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdsFixture f;
+        f.server.noFill = c.noFill;
+        f.w.frames(1);   // the launch requests
+        f.http->pump();  // every answer in before the registration
+        f.w.frames(1);
+        ASSERT_TRUE(MyAdsManager::isAdmobRewardedLoad.empty());
+        ASSERT_FALSE(f.manager().isAdmobRewardedLoaded);
+        f.w.step(0.4f);
+        EXPECT_EQ(f.manager().isAdmobInterstitialLoaded, c.interstitial);
+        EXPECT_EQ(f.manager().isAdmobRewardedLoaded, c.rewarded);
+        // The launch banner was hidden by its request and stays hidden.
+        EXPECT_FALSE(f.admob().bannerView->visible());
+        // The skip-level offer finds the primary network's early video.
+        f.manager().ShowRewardedAdmobElseNimbo();
+        const auto* shown = f.stage().current();
+        EXPECT_EQ(shown && shown->kind == bp::ads::FullScreenKind::Rewarded, c.rewarded);
+    }
+}
+
 TEST(AdManager, ShowingAnInterstitialClearsItsFlagEvenWhenNoneWasLoaded) {
     AdsFixture f;
     f.server.noFill = {"interstitial"};

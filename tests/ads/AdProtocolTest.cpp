@@ -9,6 +9,11 @@
 
 namespace {
 
+// A video reply with the given motion object.
+std::string motion(const std::string& m) {
+    return R"({"fill":true,"creative":{"id":"v1","format":"rewarded","motion":)" + m + "}}";
+}
+
 TEST(AdProtocol, RepliesAreValidatedFieldByField) {
     struct Case {
         std::string text;
@@ -27,6 +32,20 @@ TEST(AdProtocol, RepliesAreValidatedFieldByField) {
         {R"({"fill":true,"creative":{"id":"b1","duration":1e9}})", false, "/creative/duration"},
         {R"({"fill":true,"creative":{"id":"b1","headline":7}})", false, "/creative/headline"},
         {R"({"fill":true,"creative":{"id":")" + std::string(100, 'x') + R"("}})", false, "/creative/id"},
+        {motion(R"({"scene":[0,0,100,50],"sprite":[0,50,20,20],"from":[0,30],"to":[80,30]})"), true, ""},
+        {motion("[1]"), false, "/creative/motion is not"},
+        {motion(R"({"scene":[0,0,100],"sprite":[0,50,20,20],"from":[0,30],"to":[80,30]})"), false,
+         "/creative/motion/scene"},
+        {motion(R"({"scene":[0,0,100,50],"sprite":[0,50,20.5,20],"from":[0,30],"to":[80,30]})"), false,
+         "/creative/motion/sprite"},
+        {motion(R"({"scene":[0,0,100,50],"sprite":[0,50,20,20],"from":[-1,30],"to":[80,30]})"), false,
+         "/creative/motion/from"},
+        {motion(R"({"scene":[0,0,100,50],"sprite":[0,50,20,20],"from":[0,30]})"), false,
+         "/creative/motion/to"},
+        {motion(R"({"scene":[0,0,100,50],"sprite":[0,50,20,20],"from":[0,30],"to":[81,30]})"), false,
+         "out of the scene"},
+        {motion(R"({"scene":[0,0,100,50],"sprite":[0,50,0,20],"from":[0,30],"to":[80,30]})"), false,
+         "empty scene or sprite"},
         {"[1,2]", false, "not a JSON object"},
         {"", false, "not a JSON object"},
         {std::string(20000, ' '), false, "larger than"},
@@ -66,6 +85,36 @@ TEST(AdProtocol, CreativePicturesOnlyComeFromTheAdServer) {
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(bp::ads::encodeQuery({{"unit", "a b&c"}, {"extra.color_bg", "9B30FF"}}),
               "unit=a%20b%26c&extra.color_bg=9B30FF");
+}
+
+TEST(AdProtocol, AVideosMotionMustFitThePictureThatCameWithIt) {
+    struct Case {
+        const char* name;
+        int pictureW, pictureH;
+        bp::ads::CreativeMotion m;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"scene and bus inside", 100, 70, {{0, 0, 100, 50}, {0, 50, 20, 20}, {0, 30}, {80, 30}}, true},
+        {"bus below the picture", 100, 60, {{0, 0, 100, 50}, {0, 50, 20, 20}, {0, 30}, {80, 30}}, false},
+        {"scene wider than the picture",
+         90,
+         70,
+         {{0, 0, 100, 50}, {0, 50, 20, 20}, {0, 30}, {80, 30}},
+         false},
+        {"no picture at all", 0, 0, {{0, 0, 100, 50}, {0, 50, 20, 20}, {0, 30}, {80, 30}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bp::ads::Creative cr;
+        cr.motion = c.m;
+        if (c.pictureW) cr.image = std::make_shared<bp::Bitmap>(c.pictureW, c.pictureH);
+        std::string why;
+        EXPECT_EQ(bp::ads::motionFitsPicture(cr, why), c.ok) << why;
+    }
+    bp::ads::Creative still;  // no motion: nothing to check
+    std::string why;
+    EXPECT_TRUE(bp::ads::motionFitsPicture(still, why));
 }
 
 TEST(AdProtocol, TheProbeTextKeepsExactlyNCharactersOfASuccessfulPage) {

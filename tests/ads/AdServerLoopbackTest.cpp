@@ -152,9 +152,7 @@ TEST(AdServerLoopback, ASlowServerADroppedConnectionAndBrokenPicturesFailTheLoad
     }
 }
 
-// Off until a fault it found is mended: about one run in six, the second case's rewarded
-// load is never requested (no ad log line at all) after the first case's manager is gone.
-TEST(AdServerLoopback, DISABLED_RewardedVideosFinishedSkippedAndFailed) {
+TEST(AdServerLoopback, RewardedVideosFinishedSkippedAndFailed) {
     struct Case {
         const char* name;
         bool primary;

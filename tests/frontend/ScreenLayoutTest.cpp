@@ -14,6 +14,8 @@
 
 #include "FrontendFixture.h"
 #include "game/levels/LevelManager.h"
+#include "game/state/Progress.h"
+#include "game/state/SaveValues.h"
 #include "game/vehicle/CarsController.h"
 #include "game/vehicle/SteeringControl.h"
 #include "scenes/MainMenuScene.h"
@@ -136,6 +138,22 @@ const Screen kScreens[] = {
     {"driving, tilt", [](FrontendWorld& f) { level(f, 7, 2); }, "GamePlayCanvas/HUD"},
     {"pause", [](FrontendWorld& f) { level(f, 7, 0), f.tap("LevelManager.PasueBtnClick"); },
      "GamePlayCanvas/PausePanel"},
+    {"pause on a failed level",
+     [](FrontendWorld& f) {
+         level(f, 7, 0);
+         progress::RecordFailure(f.prefs, *SaveValues::instance());
+         f.tap("LevelManager.PasueBtnClick");
+     },
+     "GamePlayCanvas/PausePanel/ShowMeHow"},
+    {"show me how",
+     [](FrontendWorld& f) {
+         level(f, 7, 0);
+         progress::RecordFailure(f.prefs, *SaveValues::instance());
+         f.tap("LevelManager.PasueBtnClick");
+         f.tap("ShowMeHow.ShowMeHowClick");
+         f.frames(10);
+     },
+     "GamePlayCanvas/Demonstration"},
     {"level settings", [](FrontendWorld& f) { level(f, 7, 1), f.tap("LevelManager.SettingPanelClick"); },
      "GamePlayCanvas/SettingsPanel"},
     {"level complete",

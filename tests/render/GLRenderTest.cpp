@@ -116,6 +116,43 @@ TEST(GLRender, FrontFacesShowBackFacesCull) {
     EXPECT_LT(back.g, 0.1f);
 }
 
+// A frame of camera clears alone skips the smoothing pass and goes straight to the
+// final picture; each camera's colour must still fill exactly its viewport, with the 2D
+// list on top, and a mesh added later must bring the smoothed path back. Run at each
+// edge smoothing, since the frame's targets differ with it.
+TEST(GLRender, ClearsAloneFillTheirViewportsAndMeshesStillDraw) {
+    GLFixture fx(320, 240);
+    BP_REQUIRE_GL(fx);
+    Camera& left = fx.camera({0, 0, 0}, {0, 0, 10.f});
+    left.clear = CameraClear::SolidColor;
+    left.background = rgbHex(0xFF0000);
+    left.viewport = Vec4(0.f, 0.f, 0.5f, 1.f);
+    Camera& right = fx.camera({0, 0, 0}, {0, 0, 10.f});
+    right.clear = CameraClear::SolidColor;
+    right.background = rgbHex(0x0000FF);
+    right.viewport = Vec4(0.5f, 0.f, 0.5f, 1.f);
+    fx.renderer->addPainter([](Draw2D& d, Vec2) { d.rect({0, 0, 20, 20}, rgbHex(0x00FF00)); });
+    for (AntiAliasing aa :
+         {AntiAliasing::Auto, AntiAliasing::Off, AntiAliasing::Multisample, AntiAliasing::PostFilter}) {
+        SCOPED_TRACE(antiAliasingName(aa));
+        fx.renderer->setAntiAliasing(aa);
+        if (GameObject* box = fx.w->find("Thing")) fx.w->destroy(*box);
+        const Bitmap& flat = fx.capture(2);
+        ASSERT_FALSE(flat.empty());
+        EXPECT_LT(distance(pixelUp(flat, 159, 120), rgbHex(0xFF0000)), 0.02f) << "last column on the left";
+        EXPECT_LT(distance(pixelUp(flat, 160, 120), rgbHex(0x0000FF)), 0.02f) << "first column on the right";
+        EXPECT_LT(distance(pixelUp(flat, 10, 10), rgbHex(0x00FF00)), 0.02f) << "the 2D list";
+
+        place(fx.w.world, boxMesh({2, 2, 2}, rgbHex(0xFFFFFF)), {0, 0, 10.f}, unlit());
+        const Bitmap& drawn = fx.capture(1);
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_GT(pixelUp(drawn, 80, 120).g, 0.9f) << "the box in the left view";
+        EXPECT_GT(pixelUp(drawn, 240, 120).g, 0.9f) << "the box in the right view";
+        EXPECT_LT(distance(pixelUp(drawn, 2, 230), rgbHex(0xFF0000)), 0.02f);
+        EXPECT_LT(distance(pixelUp(drawn, 317, 230), rgbHex(0x0000FF)), 0.02f);
+    }
+}
+
 // Left stays left and up stays up from world to screen to file: a marker to the camera's
 // right (+X) must land on the right half, a 2D rectangle at the bottom-left on the
 // bottom rows of the top-first capture, and the PNG must hold the same picture.

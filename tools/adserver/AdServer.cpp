@@ -129,7 +129,7 @@ HttpServerResponse AdServer::ad(const HttpServerRequest& r) {
     const auto& all = campaigns();
     const Campaign& c = all[size_t(counters_.fills - 1) % all.size()];
     const bool fullScreen = format != "banner" && format != "rect";
-    const bool video = format == "rewarded" || format == "rewardedVideo" || format == "video";
+    const bool video = isVideoFormat(format);
     json creative{{"id", format + "-" + c.id},
                   {"format", format},
                   {"headline", c.headline},
@@ -139,7 +139,11 @@ HttpServerResponse AdServer::ad(const HttpServerRequest& r) {
                   {"background", hexColour(c.sky)},
                   {"accent", hexColour(c.accent)}};
     if (fullScreen) creative["closeDelay"] = settings_.closeDelay;
-    if (video) creative["duration"] = settings_.videoSeconds;
+    if (video) {
+        creative["duration"] = settings_.videoSeconds;
+        const VideoMotion m = videoMotion();
+        creative["motion"] = {{"scene", m.scene}, {"sprite", m.sprite}, {"from", m.from}, {"to", m.to}};
+    }
     res.body = json{{"fill", true}, {"creative", creative}}.dump();
     return res;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace adserver {
 
@@ -28,12 +29,20 @@ struct Canvas {
     std::vector<uint8_t> px;
     Canvas(int w_, int h_) : w(w_), h(h_), px(size_t(w_) * size_t(h_) * 4, 255) {}
 
+    // Paints over what is there; over clear pixels (the video's bus strip) the edges keep
+    // their coverage as alpha instead of darkening.
     void blend(int x, int y, uint32_t rgb, float a) {
         if (x < 0 || y < 0 || x >= w || y >= h || a <= 0) return;
+        a = std::min(a, 1.f);
         uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
         const float c[3] = {float((rgb >> 16) & 255), float((rgb >> 8) & 255), float(rgb & 255)};
-        for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::lround(p[i] + (c[i] - p[i]) * std::min(a, 1.f)));
-        p[3] = 255;
+        const float da = p[3] / 255.f, oa = a + da * (1 - a);
+        for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::lround((c[i] * a + p[i] * da * (1 - a)) / oa));
+        p[3] = uint8_t(std::lround(oa * 255));
+    }
+    void clear(int y0, int y1) {
+        std::fill(px.begin() + std::ptrdiff_t(y0) * w * 4, px.begin() + std::ptrdiff_t(y1) * w * 4,
+                  uint8_t(0));
     }
     // y grows downwards (PNG rows), as in every picture file.
     void rect(float x0, float y0, float x1, float y1, uint32_t rgb, float a = 1.f) {
@@ -88,8 +97,18 @@ void bus(Canvas& c, float x, float y, float len, uint32_t body) {
     c.circle(x + len * 0.975f, y + hgt * 0.78f, hgt * 0.05f, 0xFFF59D);
 }
 
-void paint(Canvas& c, const Campaign& k, bool banner) {
-    const float W = float(c.w), H = float(c.h), horizon = H * 0.58f;
+enum class Look { Banner, Still, VideoScene };
+
+uint32_t busColour(const Campaign& k) {
+    return k.theme == 2 ? 0x1565C0 : 0xF9A825;
+}
+
+// The video's picture: 1024 x 450 (the card's picture shape), then the bus strip.
+constexpr int kVideoW = 1024, kVideoH = 450, kVideoBusLen = 480, kVideoStrip = 180;
+
+void paint(Canvas& c, const Campaign& k, Look look, float W, float H) {
+    const bool banner = look == Look::Banner;
+    const float horizon = H * 0.58f;
     c.vgradient(shade(k.sky, 0.8f), shade(k.sky, 1.25f), 0, horizon);
     if (k.theme == 0) {
         c.circle(W * 0.82f, H * 0.18f, H * 0.09f, 0xFFF59D);
@@ -106,15 +125,16 @@ void paint(Canvas& c, const Campaign& k, bool banner) {
     c.rect(0, horizon, W, H, k.ground);
     // The bay: white lines and the accent-coloured target.
     // A banner has its words on the left and its button on the right: a small bus between.
-    if (banner) return bus(c, W * 0.47f, H * 0.92f - W * 0.06f, W * 0.2f, k.theme == 2 ? 0x1565C0 : 0xF9A825);
+    if (banner) return bus(c, W * 0.47f, H * 0.92f - W * 0.06f, W * 0.2f, busColour(k));
     const float bayX = W * 0.55f, bayW = W * 0.36f;
     c.rect(bayX, horizon + H * 0.08f, bayX + bayW, H * 0.96f, k.accent, 0.35f);
     c.rect(bayX, horizon + H * 0.08f, bayX + W * 0.008f, H * 0.96f, 0xFFFFFF);
     c.rect(bayX + bayW, horizon + H * 0.08f, bayX + bayW + W * 0.008f, H * 0.96f, 0xFFFFFF);
     for (float dx = W * 0.04f; dx < bayX - W * 0.04f; dx += W * 0.08f)
         c.rect(dx, H * 0.86f, dx + W * 0.04f, H * 0.875f, 0xFFFFFF, 0.7f);
+    if (look == Look::VideoScene) return;  // the bus drives in over it
     const float len = std::min(W * 0.5f, H * 1.3f);
-    bus(c, W * 0.08f, H * 0.9f - len * 0.3f, len, k.theme == 2 ? 0x1565C0 : 0xF9A825);
+    bus(c, W * 0.08f, H * 0.9f - len * 0.3f, len, busColour(k));
 }
 
 void pngWriter(void* ctx, void* data, int size) {
@@ -123,12 +143,32 @@ void pngWriter(void* ctx, void* data, int size) {
 
 }  // namespace
 
+bool isVideoFormat(const std::string& format) {
+    return format == "rewarded" || format == "rewardedVideo" || format == "video";
+}
+
+VideoMotion videoMotion() {
+    // The bus sits on the lane (its wheels near the scene's foot), enters at the left
+    // edge and stops over the bay, whose middle is at 73 % of the width.
+    const int busTop = int(kVideoH * 0.9f - kVideoBusLen * 0.3f);
+    const int endX = int(kVideoW * 0.73f - kVideoBusLen * 0.5f);
+    return {
+        {0, 0, kVideoW, kVideoH}, {0, kVideoH, kVideoBusLen + 8, kVideoStrip}, {4, busTop}, {endX, busTop}};
+}
+
 std::string creativePng(const std::string& format, const Campaign& c) {
     int w = 1024, h = 576;
     if (format == "banner") w = 640, h = 100;
     if (format == "rect") w = 600, h = 320;
+    if (isVideoFormat(format)) h = kVideoH + kVideoStrip;
     Canvas canvas(w, h);
-    paint(canvas, c, format == "banner");
+    if (isVideoFormat(format)) {
+        paint(canvas, c, Look::VideoScene, float(w), float(kVideoH));
+        canvas.clear(kVideoH, h);
+        bus(canvas, 2.f, float(kVideoH) + 2.f, float(kVideoBusLen), busColour(c));
+    } else {
+        paint(canvas, c, format == "banner" ? Look::Banner : Look::Still, float(w), float(h));
+    }
     std::string out;
     stbi_write_png_to_func(pngWriter, &out, w, h, 4, canvas.px.data(), w * 4);
     return out;

@@ -18,6 +18,14 @@ struct Campaign {
 
 const std::vector<Campaign>& campaigns();
 
+// Where a video's bus sits in its picture and how it drives over the scene: the scene is
+// painted without it on top, the bus alone on a clear strip below (picture pixels).
+struct VideoMotion {
+    int scene[4], sprite[4], from[2], to[2];
+};
+bool isVideoFormat(const std::string& format);
+VideoMotion videoMotion();
+
 // The picture for a format ("banner", "rect", "interstitial", "rewarded", "video",
 // "rewardedVideo") and campaign as PNG bytes; empty for an unknown campaign.
 std::string creativePng(const std::string& format, const Campaign& c);

@@ -218,8 +218,9 @@ void buildHud(GameObject& canvas, LevelManager& lm, CarsController& cars, bool h
         .raycastTarget = false;
     lm.SkiplvlTxt =
         &UiKit::label(count, "Text", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true}, "0", 30.f);
+    // Below the middle of the screen: clear of the tutorial's headline and hint card.
     Image& notice = UiKit::panel(hud, "NoVideo",
-                                 {.anchor = {1.f, 1.f}, .position = {-450.f, -240.f}, .size = {520.f, 90.f}},
+                                 {.anchor = {0.5f, 0.5f}, .position = {0.f, -130.f}, .size = {600.f, 90.f}},
                                  Color(0.f, 0.f, 0.f, 0.7f), 45.f);
     notice.raycastTarget = false;
     UiKit::label(notice.gameObject(), "Text", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true},

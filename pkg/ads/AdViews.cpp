@@ -88,12 +88,14 @@ void AdViews::build() {
     bImg.preserveAspect = false;
     auto& bBtn = banner.addComponent<bp::Button>();
     bBtn.onClick.push_back({this, "ClickBanner"});
+    // The words keep to the left 45 %, clear of the bus the picture draws before the button.
     UiKit::label(banner, "Headline",
-                 {.anchor = {0, 0.5f}, .position = {24, 16}, .size = {560, 60}, .pivot = {0, 0.5f}}, "", 40,
+                 {.anchor = {0, 0.5f}, .position = {24, 30}, .size = {430, 56}, .pivot = {0, 0.5f}}, "", 34,
                  bp::Color(1), bp::Alignment::MiddleLeft);
     UiKit::label(banner, "Body",
-                 {.anchor = {0, 0.5f}, .position = {24, -34}, .size = {600, 40}, .pivot = {0, 0.5f}}, "", 24,
-                 bp::Color(1), bp::Alignment::MiddleLeft);
+                 {.anchor = {0, 0.5f}, .position = {24, -30}, .size = {430, 60}, .pivot = {0, 0.5f}}, "", 20,
+                 bp::Color(1), bp::Alignment::MiddleLeft)
+        .wrap = true;
     auto& chip = UiKit::panel(banner, "Cta", {.anchor = {1, 0.5f}, .position = {-150, 0}, .size = {250, 80}},
                               bp::UiColors::kGreen, 40);
     chip.raycastTarget = false;
@@ -120,6 +122,9 @@ void AdViews::build() {
     rChip.raycastTarget = false;
     UiKit::label(rChip.gameObject(), "Text", {.size = {290, 56}}, "", 28);
     UiKit::label(rect, "Tag", {.anchor = {0, 1}, .position = {34, -18}, .size = {50, 24}}, "Ad", 20);
+    // Drawn at 90 %, so at the bottom-left corner it stays clear of the level-complete
+    // card's buttons on a 16:9 screen.
+    rect.transform().localScale = {0.9f, 0.9f, 1.f};
     rect_ = &rect;
 
     // Full screen: a shade that takes every touch, the card, its controls.

@@ -2,6 +2,7 @@
 
 #include "core/World.h"
 #include "game/art/FrontendArt.h"
+#include "game/frontend/ServicesToggles.h"
 #include "game/frontend/SettingPanel.h"
 #include "game/frontend/SettingsController.h"
 #include "game/frontend/SoundManager.h"
@@ -82,6 +83,69 @@ Slider& sliderRow(GameObject& card, const char* name, const char* icon, const ch
     return s;
 }
 
+// One face of a service switch: the pill track, its ON or OFF word and the round knob
+// with a tick or a cross, the knob at the right end when on, at the left when off.
+GameObject& switchFace(GameObject& sw, bool on) {
+    Image& track = UiKit::node(sw, on ? "On" : "Off",
+                               {.anchor = {1.f, 0.5f}, .position = {-112.f, 0.f}, .size = {180.f, 84.f}})
+                       .addComponent<Image>();
+    track.color = on ? UiColors::kGreen : UiColors::kTrack;
+    track.cornerRadius = 42.f;
+    track.gloss = true;
+    track.borderWidth = 3.f;
+    track.borderColor = Color(1.f, 1.f, 1.f, 0.85f);
+    track.raycastTarget = false;
+    GameObject& face = track.gameObject();
+    const float side = on ? 1.f : -1.f;
+    Text& word = UiKit::label(face, "State", {.position = {-side * 36.f, 2.f}, .size = {100.f, 64.f}},
+                              on ? "ON" : "OFF", 32.f);
+    word.outline = true;
+    word.outlineColor = Color(0.f, 0.f, 0.f, 0.3f);
+    Image& knob =
+        UiKit::node(face, "Knob", {.position = {side * 50.f, 0.f}, .size = Vec2(72.f)}).addComponent<Image>();
+    knob.sprite = "ui_round";
+    knob.color = Color(1.f);
+    knob.cornerRadius = 36.f;
+    knob.shadow = true;
+    knob.shadowOffset = Vec2(0.f, -4.f);
+    knob.shadowBlur = 8.f;
+    knob.raycastTarget = false;
+    UiKit::icon(knob.gameObject(), "Mark", {.size = Vec2(40.f)}, on ? "check" : "close",
+                on ? UiColors::kGreen : UiColors::kRed);
+    return face;
+}
+
+// A service switch: the whole row is the touch target (icon, caption and the switch).
+// Upright the pair narrows to the card's 1000-unit rows and a long caption takes two lines.
+Button& serviceSwitch(GameObject& card, const char* name, float side, const char* icon, const char* caption,
+                      ServicesToggles& toggles, const char* op, Ref<GameObject>& onFace,
+                      Ref<GameObject>& offFace) {
+    constexpr float kY = -252.f;
+    GameObject& row =
+        UiKit::node(card, name, {.position = {side * 300.f, kY}, .size = {580.f, UiKit::kTouch}});
+    UiKit::portrait(row, {.position = {side * 252.f, kY}, .size = {496.f, UiKit::kTouch}});
+    Image& back = row.addComponent<Image>();
+    back.color = uiHex(0xF2E2C4);
+    back.cornerRadius = 48.f;
+    back.borderWidth = 3.f;
+    back.borderColor = Color(1.f, 1.f, 1.f, 0.9f);
+    Button& b = row.addComponent<Button>();
+    b.onClick.push_back({&toggles, op});
+    UiKit::icon(row, "Icon", {.anchor = {0.f, 0.5f}, .position = {50.f, 0.f}, .size = Vec2(60.f)}, icon,
+                UiColors::kInk);
+    const UiPlace wide{
+        .anchor = {0.f, 0.5f}, .position = {90.f, 0.f}, .size = {290.f, 60.f}, .pivot = {0.f, 0.5f}};
+    Text& cap = UiKit::label(row, "Caption", wide, caption, 29.f, UiColors::kInk, Alignment::MiddleLeft);
+    cap.wrap = true;
+    UiKit::portrait(
+        cap.gameObject(),
+        {.anchor = wide.anchor, .position = wide.position, .size = {196.f, 120.f}, .pivot = wide.pivot});
+    cap.shadow = false;
+    onFace = &switchFace(row, true);
+    offFace = &switchFace(row, false);
+    return b;
+}
+
 }  // namespace
 
 GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
@@ -91,21 +155,22 @@ GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
         UiKit::node(canvas, "SettingsPanel", {.anchor = Vec2(0.f), .size = Vec2(0.f), .stretch = true});
     auto& panel = panelObj.addComponent<SettingPanel>();
     auto& readouts = panelObj.addComponent<SettingsController>();
+    auto& services = panelObj.addComponent<ServicesToggles>();
     dimBackdrop(panelObj);
-    Image& card = UiKit::panel(panelObj, "Card", {.position = {0.f, -20.f}, .size = {1240.f, 960.f}});
+    Image& card = UiKit::panel(panelObj, "Card", {.position = {0.f, -30.f}, .size = {1240.f, 1010.f}});
     GameObject& c = card.gameObject();
     // Upright, the card narrows to the screen; its rows are 1000 units wide either way.
-    UiKit::portrait(c, {.position = {0.f, -20.f}, .size = {1040.f, 1000.f}});
+    UiKit::portrait(c, {.position = {0.f, -20.f}, .size = {1040.f, 1010.f}});
     titleBanner(c, "SETTINGS");
     Button& close = UiKit::iconButton(
         c, "Close", {.anchor = {1.f, 1.f}, .position = {-86.f, -86.f}, .size = Vec2(UiKit::kTouch)}, "close",
         UiColors::kRed);
     close.onClick.push_back({&panel, "BackBtnClick"});
 
-    Text& controls = UiKit::label(c, "ControlsCaption", {.position = {0.f, 320.f}, .size = {800.f, 60.f}},
+    Text& controls = UiKit::label(c, "ControlsCaption", {.position = {0.f, 374.f}, .size = {800.f, 60.f}},
                                   "CONTROLS", 40.f, UiColors::kInk);
     controls.shadow = false;
-    GameObject& choices = UiKit::node(c, "Choices", {.position = {0.f, 165.f}, .size = {1000.f, 220.f}});
+    GameObject& choices = UiKit::node(c, "Choices", {.position = {0.f, 228.f}, .size = {1000.f, 220.f}});
     // The left/right glow sits behind the first choice, the steering glow behind the
     // other two (the wheel and tilt both steer).
     Image& lrGlow = UiKit::node(choices, "LeftRightGlow", {.position = {-280.f, 0.f}, .size = {276.f, 236.f}})
@@ -131,9 +196,9 @@ GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
     Text* musicValue = nullptr;
     Text* sfxValue = nullptr;
     Text* sensValue = nullptr;
-    Slider& music = sliderRow(c, "MusicRow", "music", "MUSIC", -10.f, musicValue);
-    Slider& sfx = sliderRow(c, "SfxRow", "sound_on", "EFFECTS", -120.f, sfxValue);
-    Slider& sens = sliderRow(c, "SensitivityRow", "steering_wheel", "STEERING", -230.f, sensValue);
+    Slider& music = sliderRow(c, "MusicRow", "music", "MUSIC", 52.f, musicValue);
+    Slider& sfx = sliderRow(c, "SfxRow", "sound_on", "EFFECTS", -36.f, sfxValue);
+    Slider& sens = sliderRow(c, "SensitivityRow", "steering_wheel", "STEERING", -124.f, sensValue);
     sens.setValueWithoutNotify(SettingsController::kDefaultSensitivity);
     sens.minValue = 0.1f;
     panel.MusicSlider = &music;
@@ -154,10 +219,17 @@ GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
         readouts.aud = sm->sfxSource;
     }
 
+    serviceSwitch(c, "AnalyticsSwitch", -1.f, "chart", "ANALYTICS", services, "ToggleAnalytics",
+                  services.analyticsOn, services.analyticsOff);
+    serviceSwitch(c, "ReminderSwitch", 1.f, "bell", "DAILY REMINDER", services, "ToggleReminder",
+                  services.reminderOn, services.reminderOff);
+
     if (TarvoPkg::UserReport* report = TarvoPkg::UserReport::Instance.get()) {
         Button& rb = UiKit::button(
-            c, "Report", {.anchor = {0.5f, 0.f}, .position = {0.f, 100.f}, .size = {460.f, UiKit::kTouch}},
+            c, "Report", {.anchor = {0.5f, 0.f}, .position = {0.f, 92.f}, .size = {460.f, UiKit::kTouch}},
             "REPORT A PROBLEM", UiColors::kTrack);
+        rb.gameObject().findChild("Text")->getComponent<Text>()->fontSize =
+            38.f;  // the caption inside the face
         rb.onClick.push_back({report, "Open"});
     }
     panelObj.setActive(false);

@@ -255,6 +255,23 @@ const std::map<std::string, Sdf, std::less<>>& shapes() {
              static const std::vector<Vec2> tri = {{-0.36f, 0.2f}, {0.04f, 0.f}, {-0.36f, -0.2f}};
              return cut(d, sdPolygon(p, tri));
          }},
+        // The settings' service switches: usage statistics, the daily reminder.
+        {"chart",
+         [](Vec2 p) {
+             float d = sdSegment(p, {-0.78f, -0.72f}, {0.78f, -0.72f}, 0.07f);
+             d = unite(d, sdBox(p, {-0.48f, -0.36f}, {0.15f, 0.26f}, 0.05f));
+             d = unite(d, sdBox(p, {0.f, -0.16f}, {0.15f, 0.46f}, 0.05f));
+             return unite(d, sdBox(p, {0.48f, 0.06f}, {0.15f, 0.68f}, 0.05f));
+         }},
+        {"bell",
+         [](Vec2 p) {
+             static const std::vector<Vec2> skirt = {
+                 {-0.4f, 0.2f}, {0.4f, 0.2f}, {0.56f, -0.46f}, {-0.56f, -0.46f}};
+             float d = unite(sdCircle(p, {0.f, 0.2f}, 0.4f), sdPolygon(p, skirt));
+             d = unite(d, sdBox(p, {0.f, -0.5f}, {0.74f, 0.08f}, 0.07f));
+             d = unite(d, sdCircle(p, {0.f, 0.68f}, 0.11f));
+             return unite(d, sdCircle(p, {0.f, -0.7f}, 0.15f));
+         }},
     };
     return m;
 }

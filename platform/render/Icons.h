@@ -2,7 +2,7 @@
 // them with the image colour) and looked up by name:
 //   arrow_left arrow_right arrow_up arrow_down pedal_accelerator pedal_brake pause play
 //   gear_f gear_r lock star star_outline steering_wheel home restart settings close
-//   sound_on sound_off music video check
+//   sound_on sound_off music video check chart bell
 // Game code may add its own sprites under new names (registerSprite); the UI's Image
 // component looks names up here.
 #pragma once

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "LoopbackCollector.h"
 #include "core/Log.h"
 #include "prefs/SqlitePrefStore.h"
@@ -22,16 +24,28 @@ namespace {
 namespace fs = std::filesystem;
 using bp::test::LoopbackCollector;
 
-pid_t spawnGame(const std::vector<std::string>& args, const fs::path& errFile) {
+// The game with its standard error (and, when given, its output) in files. Its runtime
+// directory is the test's own, so no user timer is ever made for a temporary data
+// directory on a desktop that runs a systemd user manager.
+pid_t spawnGame(const std::vector<std::string>& args, const fs::path& errFile, const fs::path& outFile = {}) {
     std::vector<char*> argv{const_cast<char*>(BP_GAME_EXE)};
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const std::string runtime = "XDG_RUNTIME_DIR=" + errFile.parent_path().string();
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(*e);
+    env.push_back(const_cast<char*>(runtime.c_str()));
+    env.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (outFile.empty())
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, BP_GAME_EXE, &fa, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, BP_GAME_EXE, &fa, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&fa);
     return rc == 0 ? pid : -1;
 }
@@ -53,12 +67,29 @@ struct ServicesProcess : ::testing::Test {
         fs::create_directories(data);
     }
     ~ServicesProcess() override { fs::remove_all(dir); }
+    fs::path out = dir / "out.txt";
     // Runs the game to its end; returns the wait status.
     int run(const std::vector<std::string>& args) {
-        pid_t pid = spawnGame(args, err);
+        pid_t pid = spawnGame(args, err, out);
         int status = 0;
         waitpid(pid, &status, 0);
         return status;
+    }
+    // The last dump line of the previous run.
+    nlohmann::json lastDump() {
+        std::istringstream lines(slurp(out));
+        nlohmann::json last;
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] == '{') last = nlohmann::json::parse(line, nullptr, false);
+        return last;
+    }
+    // The identities in the reminder schedule the game keeps.
+    std::vector<std::string> scheduledReminders() {
+        std::vector<std::string> ids;
+        const auto doc = nlohmann::json::parse(slurp(data / "reminders.json"), nullptr, false);
+        if (doc.is_object() && doc.contains("scheduled"))
+            for (const auto& s : doc["scheduled"]) ids.push_back(s.value("identity", ""));
+        return ids;
     }
     std::vector<std::string> queuedNames() {
         std::string why;
@@ -154,6 +185,54 @@ TEST_F(ServicesProcess, WithAnalyticsOffAPlayedLevelQueuesNothing) {
                             std::string(BP_SERVICES_SCRIPTS) + "/played_level.json", "--network", "offline"});
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err);
     EXPECT_TRUE(queuedNames().empty());
+}
+
+// The settings switches as a player uses them: taps in the menu's settings turn both
+// services off, a restart opens the panel on the stored choice with nothing collected
+// and no reminder, and the next taps bring back exactly one reminder.
+TEST_F(ServicesProcess, TheSettingsSwitchesHoldOverARestart) {
+    const std::string scripts = BP_SERVICES_SCRIPTS;
+    auto play = [&](const char* script) {
+        const int status = run({"--headless", "--data-dir", data.string(), "--network", "offline", "--script",
+                                scripts + "/" + script});
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err);
+        return lastDump();
+    };
+    auto shows = [](const nlohmann::json& dump, const std::string& face) {
+        for (const auto& p : dump.value("active", nlohmann::json::array()))
+            if (p.is_string() && p.get<std::string>() == "MenuCanvas/SettingsPanel/Card/" + face) return true;
+        return false;
+    };
+
+    nlohmann::json dump = play("toggle_services.json");
+    ASSERT_TRUE(dump.is_object()) << slurp(out);
+    EXPECT_EQ(dump["prefs"].value("AnalyticsOff", -1), 1);
+    EXPECT_EQ(dump["prefs"].value("ReminderOff", -1), 1);
+    EXPECT_TRUE(shows(dump, "AnalyticsSwitch/Off"));
+    EXPECT_TRUE(shows(dump, "ReminderSwitch/Off"));
+    EXPECT_TRUE(queuedNames().empty()) << "the start's events are dropped with the opt-out";
+    EXPECT_TRUE(scheduledReminders().empty());
+
+    dump = play("open_settings.json");
+    ASSERT_TRUE(dump.is_object()) << slurp(out);
+    EXPECT_TRUE(shows(dump, "AnalyticsSwitch/Off"));
+    EXPECT_FALSE(shows(dump, "AnalyticsSwitch/On"));
+    EXPECT_TRUE(shows(dump, "ReminderSwitch/Off"));
+    EXPECT_FALSE(shows(dump, "ReminderSwitch/On"));
+    EXPECT_TRUE(queuedNames().empty()) << "a start with analytics off queues nothing";
+    EXPECT_TRUE(scheduledReminders().empty()) << "a start with the reminder off schedules none";
+
+    dump = play("toggle_services.json");
+    ASSERT_TRUE(dump.is_object()) << slurp(out);
+    EXPECT_EQ(dump["prefs"].value("AnalyticsOff", -1), 0);
+    EXPECT_EQ(dump["prefs"].value("ReminderOff", -1), 0);
+    EXPECT_TRUE(shows(dump, "AnalyticsSwitch/On"));
+    EXPECT_TRUE(shows(dump, "ReminderSwitch/On"));
+    EXPECT_EQ(scheduledReminders(), std::vector<std::string>{"daily_reminder"});
+
+    play("open_settings.json");
+    EXPECT_EQ(scheduledReminders(), std::vector<std::string>{"daily_reminder"}) << "still one after a start";
+    EXPECT_FALSE(queuedNames().empty()) << "collecting again";
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ const char* usageText() {
            "  --notifications       print the scheduled reminder notifications, then exit\n"
            "  --remind              show the daily reminder if it is due, then exit\n"
            "  --network MODE        connectivity the game sees: auto (default), online, offline\n"
+           "  --replay FILE         play a recorded attempt back and check its path (docs/replays.md)\n"
 
            "  --ad-server URL       show ads from this ad server (tools/adserver; docs/ads.md)\n"
            "  --ad-settings FILE    ad servers, probe page and identifiers from a file\n"
@@ -111,10 +112,15 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             o.listReminders = true;
         } else if (a == "--remind") {
             o.remind = true;
+        } else if (a == "--replay") {
+            if (!value(o.replay) || o.replay.empty()) return "--replay needs a file";
         } else {
             return "unknown option " + a;
         }
     }
+    if (!o.replay.empty() && (o.level >= 0 || o.sandbox || !o.scene.empty() || o.adTestMenu))
+        return "--replay plays its own level: it goes with none of --level, --sandbox, --scene, "
+               "--ad-test-menu";
     if (!o.screenshot.empty() && o.frames < 0) o.frames = 30;
     return std::nullopt;
 }

@@ -30,7 +30,11 @@ struct Options {
     bool listEvents = false;     // --events: print the event queue and exit
     bool listReminders = false;  // --notifications: print the scheduled reminders and exit
     bool remind = false;         // --remind: show the reminder if it is due and exit (the scheduler's entry)
-    std::string network = "auto";  // --network auto|online|offline: what connectivity the game sees
+    std::string network = "auto";
+
+    // Replays (docs/replays.md).
+    std::string replay;  // --replay FILE: play a recorded attempt back and check it  // --network
+                         // auto|online|offline: what connectivity the game sees
 };
 
 // Returns an error message for a bad command line.

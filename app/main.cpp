@@ -13,6 +13,7 @@
 #include "app/GameAds.h"
 #include "app/GameAutomationHost.h"
 #include "app/Options.h"
+#include "app/ReplayRun.h"
 #include "app/ServicesCommands.h"
 #include "app/UiMapWriter.h"
 #include "app/automation/ScriptRunner.h"
@@ -64,8 +65,21 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // A replay is checked before anything opens, and it plays on a store of its own
+    // in memory: whatever it does, the player's progress is not touched.
+    std::unique_ptr<ReplayRun> replayRun;
+    if (!opt.replay.empty()) {
+        replayRun = std::make_unique<ReplayRun>();
+        if (!replayRun->load(opt.replay, scenes::levelDirectory())) {
+            std::fprintf(stderr, "busparking: %s\n", replayRun->error().c_str());
+            return kReplayRefused;
+        }
+        opt.level = replayRun->level();
+        if (opt.headless) opt.frameDt = ReplayRun::kHeadlessFrameDt;
+    }
+
     // A headless run without --data-dir touches no file at all.
-    const bool memoryOnly = opt.headless && opt.dataDir.empty();
+    const bool memoryOnly = (opt.headless && opt.dataDir.empty()) || replayRun;
     const DataDirChoice dataChoice = resolveDataDir(opt.dataDir);
     const std::filesystem::path& dataDir = dataChoice.path;
     if (!memoryOnly) {
@@ -159,6 +173,7 @@ int main(int argc, char** argv) {
     scenes::registerGameScenes(world);
     // --level N plays level N as if the player had chosen it: it becomes the level to play.
     if (opt.level >= 0) GameStats::SetCurrentLevelOf(world, opt.level);
+    if (replayRun) replayRun->queue();
     std::string first = opt.adTestMenu      ? scenes::kAdTestMenu
                         : opt.sandbox       ? scenes::kSandbox
                         : opt.level >= 0    ? scenes::kGamePlay
@@ -218,6 +233,7 @@ int main(int argc, char** argv) {
         if (systems.quitRequested()) running = false;
         if (systems.takeCloseRequest()) appExit.closeRequested();
         if (appExit.requested()) running = false;
+        if (replayRun && replayRun->over(world, opt.headless)) running = false;
 
         if (!opt.headless) {
             // Vsync paces most displays, but not Xvfb, some drivers or a minimised window:
@@ -237,6 +253,7 @@ int main(int argc, char** argv) {
         std::cout << automation::dumpText(automation::buildDump(world, host, "end")) << std::endl;
     prefs.store->commitFrame();
     int status = runner ? runner->exitCode() : appExit.status();
+    if (replayRun && status == 0) status = replayRun->report(std::cout, std::cerr);
     if (!opt.screenshot.empty() && !systems.screenshotWritten()) {
         std::fprintf(stderr, "busparking: the screenshot %s was not written\n", opt.screenshot.c_str());
         if (status == 0) status = 1;

@@ -6,6 +6,7 @@
 #   fuzz/run.sh script 300                       the automation script reader
 #   fuzz/run.sh prefs 300                        the preference store opening a damaged file
 #   fuzz/run.sh font 300                         the font check before stb_truetype (seeds: DejaVu)
+#   fuzz/run.sh replay 300                       the replay file reader (seeds: recorded attempts)
 # A number first means the level target (fuzz/run.sh 600).
 set -euo pipefail
 d="$(cd "$(dirname "$0")" && pwd)"
@@ -33,7 +34,11 @@ case "$target" in
     exe=font_fuzz
     cp -n /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$corpus/" 2>/dev/null || true
     extra=(-max_len=1048576) ;;
-  *) echo "fuzz/run.sh: unknown target $target (level, script, prefs, font)" >&2; exit 1 ;;
+  replay)
+    exe=replay_file_fuzz
+    cp -n "$d"/corpus/replay/* "$corpus/" 2>/dev/null || true
+    extra=(-max_len=65536) ;;
+  *) echo "fuzz/run.sh: unknown target $target (level, script, prefs, font, replay)" >&2; exit 1 ;;
 esac
 cd "$b"
 exec "./$exe" "${extra[@]}" -max_total_time="${1:-600}" -timeout=10 -rss_limit_mb=2048 \

@@ -34,6 +34,7 @@
 #include "scenes/DrivingKit.h"
 #include "scenes/GamePlaySettings.h"
 #include "scenes/LevelScene.h"
+#include "scenes/ReplayKit.h"
 #include "scenes/ShowMeHowUi.h"
 #include "ui/Canvas.h"
 #include "ui/UiKit.h"
@@ -310,11 +311,12 @@ void buildLevelComplete(GameObject& canvas, LevelManager& lm) {
     best.shadow = false;
     lm.bestStarsText = &best;
 
-    roundButton(c, "Home", {.anchor = {0.5f, 0.f}, .position = {-290.f, 140.f}, .size = {150.f, 150.f}},
+    // The row keeps x = -10 for the replay's button (scenes/ReplayKit.cpp).
+    roundButton(c, "Home", {.anchor = {0.5f, 0.f}, .position = {-330.f, 140.f}, .size = {150.f, 150.f}},
                 "home", UiColors::kBlue, lm, "GotoHomeFromLevelComp");
-    roundButton(c, "Restart", {.anchor = {0.5f, 0.f}, .position = {-120.f, 140.f}, .size = {150.f, 150.f}},
+    roundButton(c, "Restart", {.anchor = {0.5f, 0.f}, .position = {-170.f, 140.f}, .size = {150.f, 150.f}},
                 "restart", UiColors::kBlue, lm, "RestartClick");
-    clickButton(c, "Next", {.anchor = {0.5f, 0.f}, .position = {160.f, 140.f}, .size = {340.f, 150.f}},
+    clickButton(c, "Next", {.anchor = {0.5f, 0.f}, .position = {250.f, 140.f}, .size = {340.f, 150.f}},
                 "NEXT", UiColors::kGreen, lm, "NextLvlClick");
     layer.setActive(false);
     lm.lvlCompletePanel = &layer;
@@ -552,6 +554,8 @@ LevelManager& buildGamePlayScene(World& world, const levels::LevelTemplates& tem
     buildPausePanel(canvasObj, lm);
     buildNotices(world, canvasObj, lm);
     buildShowMeHow(world, canvasObj, lm);
+    // After the demonstration's part: the recorder asks whether this load is one.
+    addReplayPart(world, lm, canvasObj, levelDirectory());
     if (settings) settings->setAsLastSibling();
     return lm;
 }

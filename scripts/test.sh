@@ -27,6 +27,6 @@ cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
 # Each committed input once (no new fuzzing): a finding that was fixed stays fixed.
-for target in level script prefs font; do
+for target in level script prefs font replay; do
   fuzz/run.sh "$target" 0 -runs=0
 done

@@ -28,7 +28,7 @@ void BarrierArm::OnAnimatorBool(bp::Animator& animator, std::string_view name, b
         target_ = 0.f;
 }
 
-void BarrierArm::Update() {
+void BarrierArm::FixedUpdate() {
     if (angle_ == target_) return;
     float rate = openAngle / std::max(0.01f, openSeconds);
     float stepDeg = rate * world().time().deltaTime;

@@ -115,7 +115,7 @@ void LevelManager::PrepareLevel() {
     // The demonstration keeps the camera turning briskly behind the bus all the way.
     if (!demonstration) Invoke("MoveCam", 7.f);
     const int l = currentLevel();
-    if (l == 5 && !demonstration) setActive(controlPanel, true);
+    if (l == 5 && !demonstration && !replay.on) setActive(controlPanel, true);
     if (GameObject* marker = level->child(0); marker && Player)
         Player->transform().setPositionAndRotation(marker->transform().localPosition,
                                                    marker->transform().localRotation);
@@ -124,8 +124,8 @@ void LevelManager::PrepareLevel() {
         if (GameObject* c2 = level->child(2)) c2->setActive(true);
     }
     setActive(tutorialPanel, false);
-    setActive(hideButtons, !demonstration);
-    if (demonstration) setActive(AllControlHide, false);
+    setActive(hideButtons, !demonstration && !replay.on);
+    if (demonstration || replay.on) setActive(AllControlHide, false);
     gameplay::HideAdmobBanner();
     SteeringControl::wheelAngle = 0.f;
     // The skip button's badge shows the skips so far from the first frame on.
@@ -151,6 +151,7 @@ void LevelManager::BusCrashed() {
 }
 
 void LevelManager::AdvanceAfterCrash() {
+    if (replay.on) return;  // a replayed crash ends with its record, where the replay says
     if (!BeginLeaving()) return;
     progress::AdvanceLevel(prefsOf(*this));
     RouteToNextLevel(false);
@@ -175,7 +176,7 @@ void LevelManager::BusParked() {
 void LevelManager::Update() {
     // Escape and the gamepad's Start open and close the pause panel.
     const Input* in = world().service<Input>();
-    if (!in || leaving_ || demonstration) return;
+    if (!in || leaving_ || demonstration || replay.on) return;
     if (in->keyDown(Key::Escape) || in->driverPad().pausePressed) {
         if (isActive(PausePanel))
             ResumeBtn();
@@ -196,11 +197,19 @@ void LevelManager::FllowCam() {
     rig->target = cars && cars->Direction == -1 ? reverseCamPos : Player;
 }
 
-void LevelManager::HurdleUpAnimation() {
-    GameObject* level = currentobj.get();
+namespace {
+
+Animator* barrierAnimator(GameObject* level) {
     GameObject* barrier = level ? level->child(1) : nullptr;
     GameObject* arm = barrier ? barrier->child(0) : nullptr;
-    if (Animator* a = arm ? arm->getComponent<Animator>() : nullptr) {
+    return arm ? arm->getComponent<Animator>() : nullptr;
+}
+
+}  // namespace
+
+void LevelManager::HurdleUpAnimation() {
+    barrierRaised_ = true;
+    if (Animator* a = barrierAnimator(currentobj.get())) {
         a->SetBool("IsOpen", true);
         a->SetBool("IsClose", false);
     }
@@ -209,14 +218,22 @@ void LevelManager::HurdleUpAnimation() {
 void LevelManager::LevelComplteCallBack() {
     // The crash's advance may already be taking the player on.
     if (completed_ || leaving_ || demonstration) return;
+    // A replay parks before its record ends; the panel comes when the replay hands back.
+    if (replay.on && !replay.done) return;
     completed_ = true;
 
     // The stars of this attempt, before the panel (and with it the reveal) wakes.
-    const CarsController* cars = CarsController::instance.get();
-    levels::ParkAttempt attempt{finishSeconds_ >= 0.f ? finishSeconds_ : levelTime(),
-                                cars ? cars->directionChanges() : 0};
-    stars_ = levels::StarsFor(attempt, par_);
-    const int best = levels::RecordBestStars(prefsOf(*this), currentLevel(), stars_);
+    int best = 0;
+    if (replay.on) {
+        stars_ = replay.stars;
+        best = prefsOf(*this).getInt(levels::bestStarsKey(currentLevel()), 0);
+    } else {
+        const CarsController* cars = CarsController::instance.get();
+        levels::ParkAttempt attempt{finishSeconds_ >= 0.f ? finishSeconds_ : levelTime(),
+                                    cars ? cars->directionChanges() : 0};
+        stars_ = levels::StarsFor(attempt, par_);
+        best = levels::RecordBestStars(prefsOf(*this), currentLevel(), stars_);
+    }
     if (starFxController* reveal = starReveal.get()) {
         reveal->ea = std::min(stars_, int(reveal->starFX.size()));
         reveal->Reset();
@@ -231,8 +248,9 @@ void LevelManager::LevelComplteCallBack() {
     setActive(parkingPanelFill, false);
     setActive(tutorialPanel, false);
     const int l = currentLevel();
-    if (l == 5) gameplay::RateUs();
-    if (l >= 2) AdsCall();
+    // Back from a replay the panel is the one already seen: no review, no interstitial.
+    if (l == 5 && !replay.on) gameplay::RateUs();
+    if (l >= 2 && !replay.on) AdsCall();
     gameplay::ShowAdmobRect();
     gameplay::HideAdmobBanner();
 }

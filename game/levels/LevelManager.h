@@ -80,6 +80,15 @@ class LevelManager : public Component, public LevelLink {
     Ref<GameObject> loadErrorPanel;
     Ref<Text> loadErrorText;
 
+    // This load shows a recorded attempt again: the bus follows the record, a crash
+    // neither fails nor advances, the heads-up display stays hidden, and the
+    // level-complete panel waits for `done` and then shows the recorded `stars`.
+    struct ReplayView {
+        bool on = false;
+        bool done = false;
+        int stars = 0;
+    } replay;
+
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -98,6 +107,7 @@ class LevelManager : public Component, public LevelLink {
     void BusParked() override;
     void GotoLvlSelection() override;
     bool demonstrating() const override { return demonstration; }
+    bool recordsAttempt() const override { return !replay.on; }
 
     void MoveCam();
     void HurdleUpAnimation();
@@ -131,6 +141,8 @@ class LevelManager : public Component, public LevelLink {
     int lastStars() const { return stars_; }
     // Game seconds since the level's first frame.
     float levelTime() const;
+    // The level's barrier has been told to open (HurdleUpAnimation).
+    bool barrierRaised() const { return barrierRaised_; }
 
   private:
     int currentLevel() const;
@@ -145,6 +157,7 @@ class LevelManager : public Component, public LevelLink {
     bool prepared_ = false;
     bool leaving_ = false;
     bool completed_ = false;
+    bool barrierRaised_ = false;
     int stars_ = 0;
     double startTime_ = 0;
     float finishSeconds_ = -1.f;

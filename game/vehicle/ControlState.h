@@ -14,6 +14,7 @@ struct ControlState {
     int AssignedControl = 0;  // 0 buttons, 1 steering wheel, anything else tilt
     float wheelAngle = 0.f;   // on-screen steering wheel, degrees, + clockwise
     bool wheelBeingHeld = false;
+    float tilt = 0.f;  // device tilt, the x component of the acceleration in g (tilt mode)
 };
 
 }  // namespace bp

@@ -35,6 +35,9 @@ class LevelLink {
     // The autopilot is showing the player how the level is driven: the drive counts for
     // nothing (no failure, no completion, no events).
     virtual bool demonstrating() const { return false; }
+    // False while a recorded attempt is being shown again: the bus still drives, brakes
+    // and parks as it did, but no failure, star or analytics event comes of it.
+    virtual bool recordsAttempt() const { return true; }
 
     static inline Ref<Component> live;
     static LevelLink* get() { return dynamic_cast<LevelLink*>(live.get()); }

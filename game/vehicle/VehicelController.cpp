@@ -14,6 +14,7 @@
 #include "game/state/SaveValues.h"
 #include "game/vehicle/BusManualSetting.h"
 #include "game/vehicle/CarsController.h"
+#include "game/vehicle/ControlTap.h"
 #include "game/vehicle/LevelLink.h"
 #include "game/vehicle/SteeringControl.h"
 #include "game/vehicle/SteeringSensitivity.h"
@@ -112,6 +113,8 @@ void VehicelController::EngineSound() {
 }
 
 void VehicelController::readControls() {
+    const Input* in = input();
+    controls.tilt = in ? in->acceleration().x : 0.f;
     const CarsController* cars = CarsController::instance.get();
     if (!cars) return;
     controls.Accelerate = cars->Accelerate;
@@ -127,6 +130,8 @@ void VehicelController::readControls() {
 void VehicelController::FixedUpdate() {
     if (!setUp_) return;
     readControls();
+    // The controls are final here: a recorder keeps them, a replay puts its own in.
+    if (ControlTap* tap = ControlTap::get()) tap->stepControls(*this, controls);
     CalculateSpeed();
     GetInput();
     Steer();
@@ -239,8 +244,7 @@ void VehicelController::Steer_By_SteeringWheel() {
 }
 
 void VehicelController::Steer_By_Tilt() {
-    const Input* in = input();
-    const float t = in ? in->acceleration().x : 0.f;
+    const float t = controls.tilt;
     m_horizontalInput = (t < -0.005f || t > 0.005f) ? Clamp(1.5f * t * steeringSensitivity, -1.f, 1.f) : 0.f;
     setSteeringModel(m_horizontalInput * 180.f);
 }
@@ -308,6 +312,7 @@ void VehicelController::OnCollisionEnter(GameObject& other) {
     level->BusCrashed();
     if (GameSound* sm = GameSound::get()) sm->PlaySlot(GameSound::Slot::HitSound);
     Invoke("AdsCall", 1.2f);
+    if (!level->recordsAttempt()) return;
     PrefStore* prefs = world().service<PrefStore>();
     if (SaveValues* save = SaveValues::instance(); save && prefs) progress::RecordFailure(*prefs, *save);
     logAnalyticsEvent(world(), "level_fail" + std::to_string(storedInt(world(), "currentLevel")));
@@ -352,7 +357,7 @@ void VehicelController::LevelFinish() {
     if (GameSound* sm = GameSound::get()) sm->PlaySlot(GameSound::Slot::levelcomp);
     LevelLink* level = LevelLink::get();
     if (level) level->BusParked();
-    if (level && level->demonstrating()) return;
+    if (level && (level->demonstrating() || !level->recordsAttempt())) return;
     logAnalyticsEvent(world(), "level_complete" + std::to_string(storedInt(world(), "currentLevel")));
 }
 

@@ -238,14 +238,18 @@ TEST_F(Model, TiltMapsWithADeadZoneAndClamp) {
         float tilt, expected;
     } cases[] = {{0.005f, 0.f}, {-0.005f, 0.f}, {0.2f, 0.3f}, {-0.2f, -0.3f}, {0.9f, 1.f}, {-2.f, -1.f}};
     for (auto c : cases) {
-        f.keys.setTilt({c.tilt, -1.f, 0.f});
-        f.w.world.service<Input>()->update();
+        // The step reads the tilt into the control state, as it does every control.
+        vc.controls.tilt = c.tilt;
         vc.Steer_By_Tilt();
         EXPECT_NEAR(vc.m_horizontalInput, c.expected, 1e-6f) << "tilt " << c.tilt;
         const Quat yaw = FromEuler(0.f, c.expected * 180.f + vc.steeringRot, 0.f);
         EXPECT_NEAR(std::abs(glm::dot(vc.Steering->transform().localRotation, yaw)), 1.f, 1e-5f)
             << "the cab's wheel follows the tilt: " << c.tilt;
     }
+    f.keys.setTilt({0.2f, -1.f, 0.f});
+    f.w.world.service<Input>()->update();
+    vc.FixedUpdate();
+    EXPECT_FLOAT_EQ(vc.controls.tilt, 0.2f) << "the device's tilt reaches the step's controls";
 }
 
 TEST_F(Model, SteeringWheelAt300DegreesGoesBeyondFullLock) {

@@ -124,6 +124,21 @@ bool Host::openVideo(const HostDesc& desc) {
 
 Host::~Host() {
     close();
+    // The members' own order, but with the World's end in the middle: its objects' last
+    // saves (OnDestroy) are committed instead of dropped with the store.
+    parts_.clear();
+    audio_.reset();
+    painter_.reset();
+    ui_.reset();
+    physics_.reset();
+    renderer_.reset();
+    sdlInput_.reset();
+    window_.reset();
+    scripted_.reset();
+    input_.reset();
+    commit_.reset();
+    world_.reset();
+    if (store_) store_->commitFrame();
 }
 
 void Host::close() {

@@ -3,6 +3,7 @@
 // test helpers built on it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,6 +104,31 @@ TEST(Host, TheSqliteStoreKeepsWhatAFrameWrote) {
     auto reopened = SqlitePrefStore::open(dir / "prefs.sqlite");
     ASSERT_NE(reopened.store, nullptr) << reopened.message;
     EXPECT_EQ(reopened.store->getInt("currentLevel", 0), 7);
+    fs::remove_all(dir);
+}
+
+// Saves its state as the scene's objects go, after the last frame's commit.
+class SavesOnDestroy : public Component {
+    BP_COMPONENT(SavesOnDestroy)
+  public:
+    void OnDestroy() override {
+        if (PrefStore* p = world().service<PrefStore>()) p->setInt("SpeedActionDone", 1);
+    }
+};
+
+TEST(Host, WhatObjectsStoreAsTheWorldEndsIsKept) {
+    const fs::path dir = fs::temp_directory_path() / ("host_destroy_store_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        host::Host h({.store = host::Store::Sqlite, .storePath = dir / "prefs.sqlite"});
+        ASSERT_TRUE(h.ok()) << h.why();
+        h.world().createObject("Lesson").addComponent<SavesOnDestroy>();
+        h.world().frame(1.f / 60);
+    }
+    auto reopened = SqlitePrefStore::open(dir / "prefs.sqlite");
+    ASSERT_NE(reopened.store, nullptr) << reopened.message;
+    EXPECT_EQ(reopened.store->getInt("SpeedActionDone", 0), 1);
     fs::remove_all(dir);
 }
 

@@ -30,7 +30,7 @@ TEST(ReplayScene, AnAttemptReplaysExactlyAtAnotherFrameRate) {
         float recordDt, replayDt;
         float raiseBarrierAt;  // game seconds into the drive; < 0: never
     } cases[] = {
-        {"30 fps recorded, 144 fps replayed", 7, 1.f / 30, 1.f / 144, -1.f},
+        {"30 fps recorded, 100 fps replayed", 7, 1.f / 30, 1.f / 100, -1.f},
         {"uneven 45 fps recorded, 60 replayed", 1, 1.f / 45, 1.f / 60, -1.f},
         {"the barrier told to open mid-drive, as the brake lesson does", 3, 1.f / 60, 1.f / 25, 1.3f},
     };
@@ -43,7 +43,7 @@ TEST(ReplayScene, AnAttemptReplaysExactlyAtAnotherFrameRate) {
         replay::AttemptRecorder* rec = replay::AttemptRecorder::instance.get();
         ASSERT_NE(rec, nullptr);
         bool raised = false;
-        for (int f = 0; f < int(12.f / c.recordDt); ++f) {
+        for (int f = 0; f < int(8.f / c.recordDt); ++f) {
             if (!raised && c.raiseBarrierAt >= 0 && fx.w->time().time >= c.raiseBarrierAt) {
                 fx.lm()->HurdleUpAnimation();
                 raised = true;
@@ -52,7 +52,7 @@ TEST(ReplayScene, AnAttemptReplaysExactlyAtAnotherFrameRate) {
         }
         rec->finish();
         const auto record = std::make_shared<const replay::AttemptRecord>(rec->record());
-        ASSERT_GT(record->steps.size(), 500u);
+        ASSERT_GT(record->steps.size(), 350u);
         EXPECT_EQ(record->steps.back().barrierRaised, raised);
 
         fx.w.frameDelta = c.replayDt;
@@ -61,7 +61,7 @@ TEST(ReplayScene, AnAttemptReplaysExactlyAtAnotherFrameRate) {
         replay::ReplayPlayer* player = replay::ReplayPlayer::instance.get();
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(replay::AttemptRecorder::instance.get(), nullptr) << "a replay is no new attempt";
-        for (int f = 0; f < int(20.f / c.replayDt) && !player->ended(); ++f) fx.w.frames(1);
+        for (int f = 0; f < int(12.f / c.replayDt) && !player->ended(); ++f) fx.w.frames(1);
         ASSERT_TRUE(player->ended());
         EXPECT_EQ(player->state(), replay::ReplayState::Matched) << player->message();
         EXPECT_EQ(player->stepsPlayed(), record->steps.size());

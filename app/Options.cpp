@@ -35,6 +35,8 @@ const char* usageText() {
            "  --size WxH            window size (default 1280x720)\n"
            "  --gles                render through OpenGL ES 3.0 (as on a phone)\n"
            "  --scene NAME          start in scene NAME (development)\n"
+           "  --opening-shot on|off the camera's look at the bay at level start (default: on\n"
+           "                        in windowed play, off with --script, --screenshot, --frames)\n"
            "  --ui-map FILE         keep FILE up to date with the buttons on screen and the last tap\n"
            "  --collector URL       upload analytics events to URL (https, or http to this machine)\n"
            "  --events              print the analytics events waiting in the queue, then exit\n"
@@ -106,6 +108,9 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
         } else if (a == "--network") {
             if (!value(o.network) || (o.network != "auto" && o.network != "online" && o.network != "offline"))
                 return "--network needs auto, online or offline";
+        } else if (a == "--opening-shot") {
+            if (!value(v) || (v != "on" && v != "off")) return "--opening-shot needs on or off";
+            o.openingShot = v == "on";
         } else if (a == "--events") {
             o.listEvents = true;
         } else if (a == "--notifications") {

@@ -24,6 +24,9 @@ struct Options {
     std::string adSettings;   // --ad-settings FILE
     bool adTestMenu = false;  // --ad-test-menu: open the ad test menu
     bool help = false;
+    // --opening-shot on|off: the camera's look at the bay when a level starts. Unset: on in
+    // windowed play, off when a script, a screenshot or a frame count drives the run.
+    std::optional<bool> openingShot;
 
     // Services.
     std::string collector;       // --collector URL: where analytics events are uploaded

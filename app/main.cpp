@@ -26,6 +26,7 @@
 #include "device/UrlOpener.h"
 #include "game/levels/LevelBuilder.h"
 #include "game/levels/LevelFile.h"
+#include "game/levels/OpeningShot.h"
 #include "game/sounds/LazyClips.h"
 #include "game/state/GameStats.h"
 #include "pkg/ads/AdSystem.h"
@@ -150,6 +151,11 @@ int main(int argc, char** argv) {
     world.provide<bp::UrlOpener>(&urlOpener);
     bp::DataDirectory dataDirectory{memoryOnly ? std::string() : dataDir.string()};
     world.provide<bp::DataDirectory>(&dataDirectory);
+    // The level's opening look at the bay is for a player's eyes: runs that a script, a
+    // screenshot or a frame count drive see each level as it starts, unless they ask.
+    levels::OpeningShotSetting openingShot{
+        .enabled = opt.openingShot.value_or(!opt.headless && opt.script.empty() && opt.frames < 0)};
+    world.provide<levels::OpeningShotSetting>(&openingShot);
     // The window's close button goes to the game, which asks through its exit
     // confirmation when the menu is up.
     systems.setCloseGoesToGame(true);

@@ -101,6 +101,27 @@ void BM_DriveLevelPhysics(benchmark::State& state) {
 }
 BENCHMARK(BM_DriveLevelPhysics)->Unit(benchmark::kMillisecond);
 
+// The physics step's cost with the level's cones, bollards and barriers as loose bodies
+// (1) against the same drive with them static (0, the baseline), on the level with the
+// most of them; read the ratio of the two times. Both drives park the same way.
+void BM_DriveLoosePropsLevel(benchmark::State& state) {
+    bp::Log::get().setEcho(false);
+    auto level = levels::readLevelFile(std::string(BP_LEVEL_DIR) + "/" + levels::levelFileName(58));
+    levelcheck::DriveOptions options;
+    options.looseProps = state.range(0) != 0;
+    double simSeconds = 0;
+    for (auto _ : state) {
+        auto f = levelcheck::drivePhysics(*level.level, options);
+        simSeconds = f.seconds;
+        benchmark::DoNotOptimize(f.minClearance);
+    }
+    state.counters["game_s"] = simSeconds;
+    state.counters["us_per_step"] =
+        benchmark::Counter(simSeconds / 0.02 * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DriveLoosePropsLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 // The whole levelcheck run in one process: every level read, built and driven on the
 // physics bus (levelcheck --jobs 2 splits this over two processes).
 void BM_LevelcheckAllLevels(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include "game/levels/GamePlayTutManager.h"
 #include "game/levels/HintPulse.h"
 #include "game/levels/LevelManager.h"
+#include "game/levels/OpeningShot.h"
 #include "game/levels/PanelCloser.h"
 #include "game/levels/ParkingFillBar.h"
 #include "game/levels/ParkingFillScript.h"
@@ -131,6 +132,8 @@ void buildCameras(World& world, LevelManager& lm, GameObject& bus) {
     collide.focus = &pivot;
     collide.subject = &bus;
     collide.minDistance = 7.f;
+    // Last on the camera: the level's opening look at the bay, over the pose above.
+    camObj.addComponent<levels::OpeningShot>().bus = &bus;
 
     // The completion confetti is drawn over the scene: the parked bus (or a wall the
     // camera came close to) stands nearer the camera than the pieces. The level-complete

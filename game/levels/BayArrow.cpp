@@ -14,8 +14,7 @@ namespace levels {
 
 using namespace bp;
 
-namespace {
-GameObject* bayOfLevel() {
+GameObject* bayInPlay() {
     LevelManager* lm = LevelManager::instance.get();
     GameObject* level = lm ? lm->currentobj.get() : nullptr;
     GameObject* finish = level ? level->child(LevelBuilder::Finish) : nullptr;
@@ -23,12 +22,11 @@ GameObject* bayOfLevel() {
     GameObject* bay = finish->findChild("Bay");
     return bay ? bay : finish;
 }
-}  // namespace
 
 void BayArrow::LateUpdate() {
     GameObject* b = bus.get();
     Camera* cam = camera.get();
-    GameObject* bay = bayOfLevel();
+    GameObject* bay = bayInPlay();
     const bool playing = b && cam && bay && b->activeInHierarchy();
     if (playing) {
         Vec2 screen(1280.f, 720.f);

@@ -12,6 +12,10 @@ class Camera;
 
 namespace levels {
 
+// The parking bay of the level in play ("Finish/Bay", else the finish volume); null when
+// no level is loaded.
+bp::GameObject* bayInPlay();
+
 class BayArrow : public bp::Component {
     BP_COMPONENT(BayArrow)
   public:

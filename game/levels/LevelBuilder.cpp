@@ -3,6 +3,7 @@
 #include "game/levels/LevelBuilder.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "core/Animator.h"
 #include "core/Log.h"
@@ -10,6 +11,7 @@
 #include "game/levels/LevelDescription.h"
 #include "game/levels/LevelProp.h"
 #include "physics/Collider.h"
+#include "physics/RigidBody.h"
 
 namespace levels {
 
@@ -42,6 +44,35 @@ bp::ColliderDesc standingBox(const Float3& size, bool trigger) {
     return d;
 }
 
+// What a pushed prop weighs and where its weight sits, for the shapes a bus knocks
+// aside. A cone collides as a cylinder of its base, which stands steadier than the
+// tapered cone drawn; its weight sits a little higher than a real cone's so that it
+// tips over as the drawn one would.
+std::optional<bp::RigidBodyDesc> looseBody(Shape shape, const Float3& size) {
+    float kg = 0.f, comHeight = 0.5f;  // comHeight: of the prop's height
+    switch (shape) {
+        case Shape::Cone:
+            kg = 4.f, comHeight = 0.4f;
+            break;
+        case Shape::Bollard:
+            kg = 12.f;
+            break;
+        case Shape::Barrier:
+            kg = 45.f, comHeight = 0.4f;
+            break;
+        default:
+            return std::nullopt;
+    }
+    bp::RigidBodyDesc d;
+    d.mass = kg;
+    d.centerOfMass = {0.f, size.y * comHeight, 0.f};
+    // Scraping plastic on asphalt: a knocked prop's slide and roll die out in a few seconds.
+    d.drag = 0.2f;
+    d.angularDrag = 0.4f;
+    d.startAsleep = true;
+    return d;
+}
+
 void obstacle(bp::World& world, bp::GameObject& parent, const Obstacle& o, size_t index, Theme theme,
               const LevelBuildOptions& opt) {
     std::string name = "Obstacle_" + std::to_string(index) + "_" + std::string(shapeName(o.shape));
@@ -58,10 +89,15 @@ void obstacle(bp::World& world, bp::GameObject& parent, const Obstacle& o, size_
         d.height = o.size.y;
         d.axis = 1;
         d.center = {0.f, o.size.y / 2, 0.f};
+        // A cone's rubber base grips the asphalt, so a knocked cone trips over instead
+        // of skating ahead of the bus upright.
+        if (o.shape == Shape::Cone) d.friction = 1.1f;
         g.addComponent<bp::Collider>(d);
     } else {
         g.addComponent<bp::Collider>(standingBox(o.size, false));
     }
+    if (!opt.looseProps) return;
+    if (auto body = looseBody(o.shape, o.size)) g.addComponent<bp::RigidBody>(*body);
 }
 
 void volume(bp::World& world, bp::GameObject& parent, std::string name, std::string tag, const Volume& v,
@@ -188,6 +224,10 @@ LevelLoadResult LevelBuilder::loadText(bp::World& world, std::string_view text, 
 LevelLoadResult LevelBuilder::load(bp::World& world, const std::string& path, bp::GameObject* parent,
                                    const LevelBuildOptions& options) {
     return buildParsed(world, readLevelFile(path), parent, options);
+}
+
+bool LevelBuilder::pushable(Shape shape) {
+    return looseBody(shape, {1.f, 1.f, 1.f}).has_value();
 }
 
 std::string LevelBuilder::pathFor(const std::string& dir, int level) {

@@ -5,7 +5,8 @@
 //                    ("IsOpen", "IsClose") and the arm's collider; child 1 "Post".
 //                    Empty on levels without one.
 //   2 "AfterBrake"   the layout used once the brake step is done (empty when unused)
-//   3 "Obstacles"    solid bodies tagged "probe"
+//   3 "Obstacles"    solid bodies tagged "probe"; cones, bollards and road barriers are
+//                    light loose bodies, asleep until the bus knocks them, the rest static
 //   4 "Finish"       the parking volume, a trigger tagged "finish"
 //   5 "Triggers"     tutorial prompts ("SteerTrigger", "BreakTrigger"), triggers
 //   6 "Decorations"  scenery without colliders
@@ -26,6 +27,9 @@ struct LevelBuildOptions {
     bool colliders = true;    // physics colliders and triggers (off for a picture-only build)
     bool decorations = true;  // scenery objects
     bool ground = true;       // the ground's collider and prop
+    // Cones, bollards and road barriers as loose bodies (false: static like the rest,
+    // the physics benchmark's baseline).
+    bool looseProps = true;
     // Build it among the World's templates (inactive, outside every scene, no physics)
     // for a level controller to copy with World::instantiate; `parent` is then ignored.
     bool asTemplate = false;
@@ -60,6 +64,9 @@ class LevelBuilder {
     // The same for text already in memory; `fileName` labels errors.
     static LevelLoadResult loadText(bp::World& world, std::string_view text, std::string_view fileName,
                                     bp::GameObject* parent = nullptr, const LevelBuildOptions& options = {});
+    // Whether obstacles of `shape` are loose bodies the bus pushes aside (cones, bollards,
+    // road barriers) rather than static ones (walls, buildings, containers, cars, kerbs).
+    static bool pushable(Shape shape);
     // "assets/levels/level_007.json" under `dir` for level 7.
     static std::string pathFor(const std::string& dir, int level);
 };

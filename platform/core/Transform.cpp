@@ -65,6 +65,17 @@ void Transform::setPosition(const Vec3& world) {
     localPosition = p ? p->inverseTransformPoint(world) : world;
 }
 
+void Transform::worldPose(Vec3& position, Quat& rotation) const {
+    if (!parentOf(*this)) {
+        position = localPosition;
+        rotation = localRotation;
+        return;
+    }
+    const WorldCache& c = cached();
+    position = Vec3(c.world[3]);
+    rotation = c.rotation;
+}
+
 Quat Transform::rotation() const {
     return parentOf(*this) ? cached().rotation : localRotation;
 }

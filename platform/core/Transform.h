@@ -27,6 +27,8 @@ class Transform {
     void setPosition(const Vec3& world);
     Quat rotation() const;
     void setRotation(const Quat& world);
+    // Both world values from one look at the cache (per-step loops over many objects).
+    void worldPose(Vec3& position, Quat& rotation) const;
     Vec3 eulerAngles() const { return ToEuler(rotation()); }
     void setEulerAngles(const Vec3& deg) { setRotation(FromEuler(deg)); }
     Vec3 localEulerAngles() const { return ToEuler(localRotation); }

@@ -47,6 +47,19 @@ struct Entry {
     bool trigger = false;
     bool shapeDirty = true;
     bool inWorld = false;
+    bool awakeAtStepStart = false;  // a body that sleeps through a whole step needs no write-back
+    // A sleeping loose body (RigidBodyDesc::startAsleep) is dormant: Bullet holds it as a
+    // static one, grouped with the statics, so it pairs with nothing resting (the ground,
+    // its neighbours) and a moving body's bounds overlapping it neither wake it nor pull
+    // it into that body's island; the first contact point (the dispatcher's near
+    // callback) gives it back its mass before the solver runs, and at the next sub-step
+    // it rejoins the moving bodies. `mass` and `inertia` are what it gets back.
+    bool dormant = false;
+    bool rejoin = false;
+    Vec3 dormantLocalPos{0.f};  // its object's local pose when it went dormant
+    Quat dormantLocalRot{1.f, 0.f, 0.f, 0.f};
+    btScalar mass = 0;
+    btVector3 inertia{0, 0, 0};
     std::unique_ptr<btCollisionObject> co;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
@@ -74,6 +87,13 @@ class SteppedWorld : public btDiscreteDynamicsWorld {
 
 // Builds and places the Bullet objects of entries (PhysicsWorld.cpp).
 struct PhysicsBackend {
+    // Dormant and back: see Entry::dormant. Never inside Bullet's own loops.
+    static void makeDormant(btDiscreteDynamicsWorld& world, physics_detail::Entry& e);
+    static void rejoin(btDiscreteDynamicsWorld& world, physics_detail::Entry& e);
+    // Wakes a body, as a touch, a teleport or a new velocity does: a dormant one gets its
+    // mass back at once and rejoins the moving bodies before the next sub-step. Safe
+    // inside Bullet's pair loop.
+    static void wake(physics_detail::Entry& e);
     static physics_detail::Entry* owningBody(GameObject& from);
     static void rebuildBody(PhysicsWorld::Impl& im, physics_detail::Entry& e);
     static void placeStatic(physics_detail::Entry& e);

@@ -93,7 +93,67 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
     const btCollisionObject* ignore;
 };
 
+// The dispatcher's pair step, then: a dormant body that this step's narrow phase found
+// in contact (points within the contact threshold) with a moving one wakes, before the
+// islands are formed and the solver runs, so it is pushed as a light body from the
+// first touch on.
+void nearCallbackWakingDormant(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                               const btDispatcherInfo& info) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    auto* coA = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* coB = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    auto* a = static_cast<Entry*>(coA->getUserPointer());
+    auto* b = static_cast<Entry*>(coB->getUserPointer());
+    // Only a moving partner wakes it: a manifold between two resting bodies keeps the
+    // points of their last touch, and its narrow phase did not run this step.
+    const bool dormantA = a && a->dormant && coB->isActive(), dormantB = b && b->dormant && coA->isActive();
+    if ((!dormantA && !dormantB) || !pair.m_algorithm) return;
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    bool touching = false;
+    for (int i = 0; i < manifolds.size() && !touching; ++i) touching = manifolds[i]->getNumContacts() > 0;
+    if (!touching) return;
+    if (dormantA) PhysicsBackend::wake(*a);
+    if (dormantB) PhysicsBackend::wake(*b);
+}
+
 }  // namespace
+
+void PhysicsBackend::makeDormant(btDiscreteDynamicsWorld& world, Entry& e) {
+    btRigidBody* rb = e.rb();
+    rb->setLinearVelocity(btVector3(0, 0, 0));
+    rb->setAngularVelocity(btVector3(0, 0, 0));
+    if (e.inWorld) world.removeRigidBody(rb);
+    rb->setMassProps(0, btVector3(0, 0, 0));  // static for Bullet
+    rb->updateInertiaTensor();
+    world.addRigidBody(rb, btBroadphaseProxy::StaticFilter,
+                       btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    rb->forceActivationState(ISLAND_SLEEPING);
+    e.dormantLocalPos = e.object->transform().localPosition;
+    e.dormantLocalRot = e.object->transform().localRotation;
+    e.inWorld = true;
+    e.dormant = true;
+    e.rejoin = false;
+}
+
+void PhysicsBackend::wake(Entry& e) {
+    btRigidBody* rb = e.rb();
+    if (e.dormant) {
+        e.dormant = false;
+        e.rejoin = true;
+        rb->setMassProps(e.mass, e.inertia);
+        rb->updateInertiaTensor();
+    }
+    rb->activate(true);
+}
+
+void PhysicsBackend::rejoin(btDiscreteDynamicsWorld& world, Entry& e) {
+    btRigidBody* rb = e.rb();
+    world.removeRigidBody(rb);
+    world.addRigidBody(rb);  // velocity kept; gravity and the moving bodies' pairs back
+    rb->activate(true);
+    e.rejoin = false;
+}
 
 PhysicsWorld::PhysicsWorld(World& world, PhysicsSettings settings)
     : world_(world), settings_(settings), impl_(std::make_unique<Impl>()) {
@@ -101,6 +161,7 @@ PhysicsWorld::PhysicsWorld(World& world, PhysicsSettings settings)
     impl_->world.setGravity(toBt(settings_.gravity));
     // Static bounds change only through refresh(), which updates them itself.
     impl_->world.setForceUpdateAllAabbs(false);
+    impl_->dispatcher.setNearCallback(&nearCallbackWakingDormant);
     world_.provide<PhysicsWorld>(this);
     world_.addSystem(this);
 }
@@ -213,6 +274,10 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
     const Vec3 com = d.centerOfMass;
 
     btVector3 linVel = toBt(body.pendingVelocity_), angVel = toBt(body.pendingAngular_);
+    // A rebuilt body keeps its sleep; a new one sleeps when it asks to and is at rest.
+    const bool asleep = e.co ? !e.rb()->isActive() : d.startAsleep;
+    if (e.co && e.dormant) PhysicsBackend::wake(e);
+    e.rejoin = false;  // it goes back in below
     if (e.co) {
         linVel = e.rb()->getLinearVelocity();
         angVel = e.rb()->getAngularVelocity();
@@ -280,6 +345,7 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
         rb->setLinearVelocity(linVel);
         rb->setAngularVelocity(angVel);
     }
+    const bool still = linVel.isZero() && angVel.isZero();
     if (d.isKinematic || !e.wheels.empty())
         rb->setActivationState(DISABLE_DEACTIVATION);
     else
@@ -289,7 +355,11 @@ void PhysicsBackend::rebuildBody(PhysicsWorld::Impl& im, Entry& e) {
     else
         im.world.addRigidBody(rb);
     if (ownGravity) rb->setGravity(btVector3(0, 0, 0));
+    e.mass = mass;
+    e.inertia = inertia;
     e.inWorld = true;
+    if (asleep && still && d.startAsleep && !d.isKinematic && e.wheels.empty() && !empty)
+        PhysicsBackend::makeDormant(im.world, e);
 
     for (auto& slot : e.wheels) {
         Vec3 rel = invRot * (slot.wheel->transform().position() - objPos) - com;
@@ -426,8 +496,15 @@ void PhysicsWorld::fixedStep(World&, float dt) {
         Entry& e = *ep;
         if (!e.body) continue;
         Transform& t = e.object->transform();
-        Vec3 p = t.position();
-        Quat q = t.rotation();
+        if (e.dormant && t.localPosition == e.dormantLocalPos && t.localRotation == e.dormantLocalRot) {
+            // Resting where it was put: a level can hold a hundred of these, so only the
+            // object's own transform is watched while it rests.
+            e.awakeAtStepStart = false;
+            continue;
+        }
+        Vec3 p;
+        Quat q;
+        t.worldPose(p, q);
         const Vec3 com = e.body->centerOfMass();
         if (e.body->isKinematic()) {
             // Moved over the step's sub-steps, so what it pushes sees a steady velocity.
@@ -440,11 +517,13 @@ void PhysicsWorld::fixedStep(World&, float dt) {
         if (p != e.writtenPos || q != e.writtenRot) {
             e.rb()->setWorldTransform(poseOf(p + q * com, q));
             e.rb()->setInterpolationWorldTransform(e.rb()->getWorldTransform());
-            e.rb()->activate(true);
+            PhysicsBackend::wake(e);
             e.writtenPos = p;
             e.writtenRot = q;
         }
-        // Drag, once per step as the engine defines it.
+        // Drag, once per step as the engine defines it; a sleeping body has no velocity.
+        e.awakeAtStepStart = e.rb()->isActive();
+        if (!e.awakeAtStepStart) continue;
         const float lin = std::max(0.f, 1.f - e.body->drag() * dt);
         const float ang = std::max(0.f, 1.f - e.body->angularDrag() * dt);
         if (lin != 1.f) e.rb()->setLinearVelocity(e.rb()->getLinearVelocity() * lin);
@@ -460,7 +539,8 @@ void PhysicsWorld::fixedStep(World&, float dt) {
     for (int s = 0; s < n; ++s) {
         for (auto& ep : im.entries) {
             Entry& e = *ep;
-            if (!e.body) continue;
+            if (!e.body || e.dormant) continue;
+            if (e.rejoin) PhysicsBackend::rejoin(im.world, e);
             if (e.body->isKinematic()) {
                 const btScalar f = btScalar(s + 1) / btScalar(n);
                 btTransform t(e.kinFrom.getRotation().slerp(e.kinTo.getRotation(), f),
@@ -516,7 +596,11 @@ void PhysicsWorld::fixedStep(World&, float dt) {
     // Poses back to the objects.
     for (auto& ep : im.entries) {
         Entry& e = *ep;
-        if (!e.body || e.body->isKinematic()) continue;
+        // A body asleep for the whole step has not moved since its pose was last written.
+        if (!e.body || e.dormant || e.body->isKinematic() || (!e.awakeAtStepStart && !e.rb()->isActive()))
+            continue;
+        // A loose body that has come to rest again goes dormant again once its pose is out.
+        const bool settled = e.body->desc().startAsleep && !e.dormant && !e.rb()->isActive();
         const btTransform& tr = e.rb()->getWorldTransform();
         Quat q = fromBt(tr.getRotation());
         Vec3 p = fromBt(tr.getOrigin()) - q * e.body->centerOfMass();
@@ -532,6 +616,7 @@ void PhysicsWorld::fixedStep(World&, float dt) {
             e.writtenRot = t.rotation();
         }
         if (!e.wheels.empty()) WheelSolver::writePoses(e);
+        if (settled) PhysicsBackend::makeDormant(im.world, e);
     }
 
     // Messages, after the step, with handles so a handler may switch anything off.

@@ -45,8 +45,8 @@ Vec3 RigidBody::velocity() const {
 void RigidBody::setVelocity(const Vec3& v) {
     pendingVelocity_ = v;
     if (entry_) {
+        PhysicsBackend::wake(*entry_);
         entry_->rb()->setLinearVelocity(toBt(v));
-        entry_->rb()->activate(true);
     }
 }
 
@@ -57,8 +57,8 @@ Vec3 RigidBody::angularVelocity() const {
 void RigidBody::setAngularVelocity(const Vec3& w) {
     pendingAngular_ = w;
     if (entry_) {
+        PhysicsBackend::wake(*entry_);
         entry_->rb()->setAngularVelocity(toBt(w));
-        entry_->rb()->activate(true);
     }
 }
 
@@ -67,13 +67,17 @@ Vec3 RigidBody::worldCenterOfMass() const {
     return transform().transformPoint(desc_.centerOfMass);
 }
 
+bool RigidBody::asleep() const {
+    return entry_ && entry_->co && !entry_->rb()->isActive();
+}
+
 void RigidBody::addImpulse(const Vec3& impulse) {
     if (!entry_ || desc_.isKinematic) {
         if (desc_.mass > 0) pendingVelocity_ += impulse / desc_.mass;
         return;
     }
+    PhysicsBackend::wake(*entry_);
     entry_->rb()->applyCentralImpulse(toBt(impulse));
-    entry_->rb()->activate(true);
 }
 
 }  // namespace bp

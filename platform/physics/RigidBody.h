@@ -17,6 +17,12 @@ struct RigidBodyDesc {
     Vec3 inertiaTensor{0.f};    // kg·m² about the principal axes; 0 = from the shape's bounds
     bool useGravity = true;
     bool isKinematic = false;  // moved by its object's transform, pushes others, is not pushed
+    // Enters the world at rest and asleep: not simulated, and never drifting, until
+    // something moving touches it or a pose, velocity or impulse is given; it falls
+    // asleep again once it has lain still a while (loose props standing on the ground).
+    // While it rests only its own transform is watched for a new pose: moving one of
+    // its parents does not carry it along until it wakes.
+    bool startAsleep = false;
 };
 
 class RigidBody : public Component {
@@ -52,6 +58,8 @@ class RigidBody : public Component {
     void addImpulse(const Vec3& impulse);
     // True while the body is in the physics world.
     bool simulated() const { return entry_ != nullptr; }
+    // In the world but resting, not simulated, until something wakes it.
+    bool asleep() const;
 
     void OnEnable() override;
     void OnDisable() override;

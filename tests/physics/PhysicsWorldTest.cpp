@@ -211,6 +211,39 @@ TEST(PhysicsQueries, ShapesHaveTheirSizes) {
     }
 }
 
+// A loose prop standing on the ground: asleep, so it cannot creep, until something moving
+// reaches it; knocked, it moves, then lies still and falls asleep again.
+TEST(PhysicsSleep, AStartAsleepBodyRestsUntilTouchedThenSleepsAgain) {
+    PhysicsFixture f;
+    f.ground();
+    // Hovering a little, which a simulated body could not do for a moment.
+    GameObject& prop = f.dynamicBox("Prop", {0, 0.6f, 0}, Vec3(1.f), {.mass = 5.f, .startAsleep = true});
+    GameObject& far = f.dynamicBox("Far", {20, 0.5f, 0}, Vec3(1.f), {.mass = 5.f, .startAsleep = true});
+    GameObject& awake = f.dynamicBox("Awake", {-20, 0.6f, 0}, Vec3(1.f), {.mass = 5.f});
+    const Vec3 at = prop.transform().position();
+    const Quat turned = prop.transform().rotation();
+    f.steps(300);
+    EXPECT_TRUE(prop.getComponent<RigidBody>()->asleep());
+    EXPECT_EQ(prop.transform().position(), at);
+    EXPECT_EQ(prop.transform().rotation(), turned);
+    EXPECT_LT(awake.transform().position().y, 0.55f) << "an ordinary body falls the same 10 cm";
+
+    GameObject& ball = f.dynamicBox("Ball", {0, 3, 0}, Vec3(0.5f), {.mass = 5.f});
+    ball.getComponent<RigidBody>()->setVelocity({0.f, -5.f, 0.f});
+    f.steps(20);
+    EXPECT_FALSE(prop.getComponent<RigidBody>()->asleep()) << "woken by the touch";
+    EXPECT_LT(prop.transform().position().y, 0.58f);
+    f.steps(400);
+    EXPECT_TRUE(prop.getComponent<RigidBody>()->asleep()) << "at rest again";
+    EXPECT_EQ(far.transform().position(), Vec3(20, 0.5f, 0));
+    EXPECT_TRUE(far.getComponent<RigidBody>()->asleep());
+
+    // A new pose wakes it too, with its weight: lifted, it falls back to the ground.
+    far.transform().localPosition.y = 2.f;
+    f.steps(100);
+    EXPECT_NEAR(far.transform().position().y, 0.5f, 0.02f);
+}
+
 }  // namespace
 }  // namespace bp::test
 

@@ -12,6 +12,7 @@
 #include "game/levels/GamePlayTutManager.h"
 #include "game/levels/LevelBuilder.h"
 #include "game/levels/ShowMeHow.h"
+#include "game/replay/AttemptRecorder.h"
 #include "game/state/Progress.h"
 
 namespace bp::test {
@@ -118,6 +119,9 @@ TEST(ShowMeHow, TheDemonstrationParksAndLeavesEverythingAsItWas) {
              {&lm.hideButtons, &lm.AllControlHide, &lm.PausePanel, &lm.controlPanel})
             EXPECT_FALSE((*off)->activeInHierarchy()) << (*off)->name;
         EXPECT_FALSE(GamePlayTutManager::instance->enabled());
+        ASSERT_TRUE(replay::AttemptRecorder::instance);
+        EXPECT_TRUE(replay::AttemptRecorder::instance->finished())
+            << "the demonstration is no attempt of the player's";
 
         const DemoEnd end = watchDemonstration(fx);
         EXPECT_TRUE(end.parked) << end.why;

@@ -62,7 +62,8 @@ levelkit::DriveFigures drivePhysics(const levels::LevelData& level, const DriveO
     bp::GameObject* levelObj = nullptr;
     {
         bp::World::BuildScope scope(h.world());
-        levelObj = &levels::LevelBuilder::build(h.world(), level);
+        levelObj =
+            &levels::LevelBuilder::build(h.world(), level, nullptr, {.looseProps = options.looseProps});
     }
     bp::Ref<bp::GameObject> levelRef(levelObj);
     auto& monitor = h.busObject().addComponent<RunMonitor>();

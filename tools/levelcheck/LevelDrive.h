@@ -25,6 +25,7 @@ struct LevelResult {
 
 struct DriveOptions {
     double timeLimit = 240;  // game seconds
+    bool looseProps = true;  // the level's cones, bollards and barriers as loose bodies
 };
 
 // How hard a level drove, from what the run measured: every 25 m of route, every

@@ -76,7 +76,8 @@ TEST(ReplayScene, TheDemonstrationIsNotRecorded) {
     // As the pause panel's button asks for it.
     ShowMeHow::requestedLevel = 12;
     fx.w->loadSceneAsync(scenes::kGamePlay);
-    for (int i = 0; i < 10 && !(ShowMeHow::instance && ShowMeHow::instance->demonstrating()); ++i) fx.w.frames(1);
+    for (int i = 0; i < 10 && !(ShowMeHow::instance && ShowMeHow::instance->demonstrating()); ++i)
+        fx.w.frames(1);
     ASSERT_TRUE(fx.lm()->demonstration);
     fx.w.step(2.f);
     const replay::AttemptRecorder* rec = replay::AttemptRecorder::instance.get();

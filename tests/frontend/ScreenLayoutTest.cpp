@@ -163,6 +163,16 @@ const Screen kScreens[] = {
          f.frames(2);
      },
      "GamePlayCanvas/LevelCompletePanel"},
+    {"watching a replay",
+     [](FrontendWorld& f) {
+         level(f, 7, 0);
+         f.step(1.f);  // a little of an attempt to watch
+         LevelManager::instance->LevelComplteCallBack();
+         f.frames(2);
+         f.tap("ReplayDirector.WatchReplay");
+         f.frames(30);
+     },
+     "GamePlayCanvas/ReplayBar"},
     {"steering notice",
      [](FrontendWorld& f) {
          level(f, 4, 0);

@@ -384,7 +384,9 @@ GameObject* findBelow(GameObject& root, std::string_view name) {
 // tutorial panel; and the manager that runs the lessons over the driving controls.
 void buildTutorialContent(World& world, GameObject& canvas, LevelManager& lm, GameObject& controls,
                           GameObject& hud) {
-    GameObject& tut = fullScreen(canvas, "Tutorial");
+    // With the driving controls, so the hints go when the controls do (level complete, a
+    // replay, a demonstration) instead of pointing at a pedal that is no longer there.
+    GameObject& tut = fullScreen(controls, "Tutorial");
     struct Hint {
         const char* name;
         const char* text;
@@ -425,7 +427,7 @@ void buildTutorialContent(World& world, GameObject& canvas, LevelManager& lm, Ga
         bob.fade = false;
         bob.bob = {0.f, -30.f};
         Text& line = UiKit::label(o, "Text",
-                                  {.anchor = {0.5f, 1.f}, .position = {0.f, -260.f}, .size = {1300.f, 100.f}},
+                                  {.anchor = {0.5f, 1.f}, .position = {0.f, -260.f}, .size = {1700.f, 100.f}},
                                   h.text, 60.f);
         line.outline = true;
         line.raycastTarget = false;

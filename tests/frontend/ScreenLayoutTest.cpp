@@ -187,7 +187,7 @@ const Screen kScreens[] = {
          f->loadSceneNow("GamePlay");
          f.frames(90);
      },
-     "GamePlayCanvas/Tutorial"},
+     "GamePlayCanvas/AllControlHide/Tutorial"},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "GamePlayFixture.h"
 #include "core/Animator.h"
 #include "game/levels/GamePlayTutManager.h"
+#include "game/levels/LevelManager.h"
 #include "game/levels/TutorialLessons.h"
 #include "ui/EventSystem.h"
 
@@ -249,6 +250,22 @@ TEST(Tutorial, TheHintCardStepsAsideOnceALevelIsCompleted) {
         fx.play(0);
         EXPECT_EQ(hintShown(fx), "AccelerateHint");
         EXPECT_EQ(shown(fx, "AcceleratePanel"), done == 0) << "Tutorial=" << done;
+    }
+}
+
+// A level that ends while a hint still points at a control (the autopilot or a replay
+// parked it, or the player finished in the middle of a lesson) takes its hints with the
+// controls: none is left over the level-complete screen.
+TEST(Tutorial, NoHintOutlivesTheLevelsControls) {
+    for (int level : {0, 1, 2}) {
+        GamePlayWorld fx;
+        fx.play(level);
+        fx.w.step(1.1f);  // past the hints' own delays
+        ASSERT_NE(hintShown(fx), "") << "level " << level;
+        fx.lm()->LevelComplteCallBack();
+        fx.w.frames(2);
+        EXPECT_TRUE(shown(fx, "LevelCompletePanel")) << "level " << level;
+        EXPECT_EQ(hintShown(fx), "") << "level " << level;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/frontend/MenuKeys.h"
 #include "game/frontend/MenuManager.h"
 #include "game/frontend/ModeSelection.h"
+#include "game/frontend/ShowroomFraming.h"
 #include "game/frontend/SoundManager.h"
 #include "render/Camera.h"
 #include "scenes/FrontendKit.h"
@@ -54,6 +55,9 @@ GameObject& buildDisplay(World& world) {
     cam.farClip = 400.f;
     camObj.transform().localPosition = {-8.f, 5.6f, 22.f};
     camObj.transform().lookAt({-4.2f, 1.2f, 0.f});
+    auto& framing = camObj.addComponent<frontend::ShowroomFraming>();
+    framing.landscape = {.position = {-8.f, 5.6f, 22.f}, .lookAt = {-4.2f, 1.2f, 0.f}, .fieldOfView = 40.f};
+    framing.portrait = {.position = {-13.f, 9.f, 32.f}, .lookAt = {0.f, -2.5f, 0.f}, .fieldOfView = 44.f};
     return turn;
 }
 

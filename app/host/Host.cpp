@@ -156,6 +156,7 @@ bool Host::pumpEvents() {
         if (sdlInput_) sdlInput_->handleEvent(e);
     });
     if (!open) (closeGoesToGame_ ? closeRequested_ : quit_) = true;
+    if (bp::desktopStopSignalled()) quit_ = true;
     if (ui_ && renderer_) ui_->setScreenSize(renderer_->drawableSize());
     return !quit_;
 }

@@ -291,12 +291,20 @@ Bitmap paintCell(int which, int w, int h) {
     p.rect(0.09f, 0.07f, a - 0.09f, 0.4f, 0.12f, hex(0xFFFFFF, 0.22f));  // gloss
     if (which == 2) p.icon("lock", a * 0.5f, 0.48f, 0.5f, hex(0xFFFFFF, 0.9f));
     if (which == 1) {
-        // A retry mark in the top corner, so a failed level reads without its red: a dark
-        // badge with a light ring round it and the restart arrow inside.
+        // A retry mark in the top corner, so a failed level reads without its red: the
+        // restart arrow, light on a black badge (the cell is tinted, and black stays
+        // black under any tint), and dark stripes across the face.
+        const float period = 0.2f;
+        p.shape(
+            [=](float u, float v) {
+                const float t = (u + v) / period;
+                const float stripe = (std::abs(t - std::floor(t) - 0.5f) - 0.2f) * period;
+                return std::max(Paint::roundedBox(u, v, 0.03f, 0.02f, a - 0.03f, 0.93f, 0.16f), stripe);
+            },
+            0.f, 0.f, a, 1.f, hex(0x000000, 0.14f));
         const float cx = a - 0.2f, cy = 0.2f;
-        p.circle(cx, cy, 0.15f, hex(0xFFFFFF));
-        p.circle(cx, cy, 0.125f, hex(0x3B2A1A));
-        p.icon("restart", cx, cy, 0.19f, hex(0xFFFFFF));
+        p.circle(cx, cy, 0.2f, hex(0x000000, 0.88f));
+        p.icon("restart", cx, cy, 0.3f, hex(0xFFFFFF));
     }
     return b;
 }

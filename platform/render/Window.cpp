@@ -1,12 +1,46 @@
 #include "render/Window.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include "core/Log.h"
 
 namespace bp {
 
+namespace {
+
+// SDL would turn SIGINT and SIGTERM into the same quit event as the window's close
+// button, which the game answers with its "really quit?" panel: a desktop logout or a
+// kill would then leave the game running. Our own handler tells the two apart.
+volatile sig_atomic_t g_stopSignal = 0;
+
+void onStopSignal(int) {
+    g_stopSignal = 1;
+}
+
+void catchStopSignals() {
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) != 0) continue;
+        // Leave alone a handler someone else installed (or an ignore asked by the parent).
+        if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+}  // namespace
+
+bool desktopStopSignalled() {
+    return g_stopSignal != 0;
+}
+
 bool startDesktopVideo(std::string& why) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    catchStopSignals();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         why = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;

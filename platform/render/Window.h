@@ -24,8 +24,11 @@ namespace bp {
 bool startDesktopVideo(std::string& why);
 void stopDesktopVideo();
 // Takes every pending event: `handler` gets each one but a quit request. False once the
-// player asked to quit.
+// player asked to quit (the window's close button, or the desktop's quit shortcut).
+// A SIGINT or SIGTERM is not a quit request here: desktopStopSignalled() says so, and the
+// host stops at once rather than asking the player.
 bool pollDesktopEvents(const std::function<void(const SDL_Event&)>& handler);
+bool desktopStopSignalled();
 // True when SDL found no display and fell back to drawing off screen (its offscreen or
 // dummy driver) without SDL_VIDEODRIVER naming that driver: a window nobody will see.
 bool desktopVideoFellBackOffscreen();

@@ -113,6 +113,10 @@ Button& UiKit::button(GameObject& parent, const std::string& name, const UiPlace
     glossyFace(o, color, std::min(place.size.x, place.size.y) * 0.3f);
     Button& b = o.addComponent<Button>();
     float fontSize = std::clamp(place.size.y * 0.42f, 20.f, 90.f);
+    // A long caption on a finger-tall button would run past its ends: bold capitals are
+    // about 0.7 of the font size wide.
+    if (!place.stretch && !caption.empty())
+        fontSize = std::max(20.f, std::min(fontSize, (place.size.x - 44.f) / (0.7f * float(caption.size()))));
     // Sits a little above centre: the lip takes the bottom of the face.
     Text& t = label(
         o, "Text",

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>
@@ -195,6 +198,50 @@ TEST(GameProcess, WindowedRunOffscreenWritesTheScreenshot) {
     EXPECT_EQ(r.dumps[0]["renderer"], "opengl");
     ASSERT_TRUE(fs::exists(shot));
     EXPECT_GT(fs::file_size(shot), 10000u);  // a real picture, not an empty frame
+}
+
+// A desktop logout or a kill sends SIGTERM (a terminal's Ctrl+C, SIGINT): the windowed
+// game ends cleanly with status 0, instead of answering it like the close button with
+// its "really quit?" panel and running on.
+TEST(GameProcess, WindowedRunEndsOnSigtermAndSigint) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    for (int sig : {SIGTERM, SIGINT}) {
+        TempDir dir;
+        const fs::path errFile = dir.path / "err.txt";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::FILE* e = std::freopen(errFile.c_str(), "w", stderr);
+            (void)e;
+            // A shell started in the background may hand its children SIGINT ignored.
+            ::signal(SIGINT, SIG_DFL);
+            // The main menu answers the close button with its exit panel.
+            ::execl(BP_GAME_EXE, BP_GAME_EXE, "--scene", "MainMenu", "--data-dir", dir.path.c_str(),
+                    (char*)nullptr);
+            ::_exit(127);
+        }
+        // The first frame: the window, its renderer and the menu are up.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (readFile(errFile).find("first frame") == std::string::npos &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(pid, sig);
+        int status = 0;
+        pid_t done = 0;
+        const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < stopBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "signal " << sig << " left the game running\n" << readFile(errFile);
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "signal " << sig << ", status " << status << "\n"
+            << readFile(errFile);
+    }
 }
 
 // Bad scripts end the game with status 3 and a message naming the step; none may abort

@@ -3,7 +3,11 @@
 // picker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "FrontendFixture.h"
+#include "game/art/FrontendArt.h"
 #include "game/frontend/LevelClickScript.h"
 #include "game/frontend/LevelSelection.h"
 #include "game/frontend/ModeSelection.h"
@@ -137,6 +141,42 @@ TEST(LevelGrid, LooksFromBothListsAsTheGridAppliesThem) {
         EXPECT_EQ(cell.sprite, c.sprite) << c.level;
         EXPECT_EQ(cell.numberShown, c.number) << c.level;
         EXPECT_EQ(cell.color == Color(1.f, 0.f, 0.f, 1.f), c.red) << c.level;
+    }
+}
+
+// The looks as the grid tints them, with the colour taken out: the failed and the
+// locked faces carry a mark (a part much darker or lighter than the rest of the face)
+// where the open face is plain, so the three read apart without their colours.
+TEST(LevelGrid, FailedAndLockedCellsCarryAMarkBesidesTheirColour) {
+    struct Look {
+        const char* sprite;
+        Color tint;
+        bool marked;
+    };
+    const Look looks[] = {{"level_open", Color(1.f), false},
+                          {"level_failed", Color(1.f, 0.f, 0.f, 1.f), true},
+                          {"level_locked", Color(1.f, 1.f, 1.f, 0.92f), true}};
+    for (const Look& l : looks) {
+        const Bitmap b = frontend::paintPicture(l.sprite, 96, 96);
+        ASSERT_FALSE(b.empty()) << l.sprite;
+        std::vector<float> face;
+        // The face above its lip (picture rows run top to bottom), in from its rounded rim.
+        for (int y = b.height() / 20; y < b.height() * 17 / 20; ++y)
+            for (int x = b.width() / 12; x < b.width() * 11 / 12; ++x) {
+                const Color p = b.get(x, y) * l.tint;
+                if (b.get(x, y).a > 0.9f) face.push_back(0.2126f * p.r + 0.7152f * p.g + 0.0722f * p.b);
+            }
+        ASSERT_GT(face.size(), size_t(b.width() * b.height() / 2)) << l.sprite;
+        std::vector<float> sorted = face;
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        const float median = sorted[sorted.size() / 2];
+        size_t marks = 0;
+        for (float v : face) marks += std::fabs(v - median) > 0.45f * median;
+        const float share = float(marks) / float(face.size());
+        if (l.marked)
+            EXPECT_GT(share, 0.03f) << l.sprite << ": no mark on the face";
+        else
+            EXPECT_LT(share, 0.01f) << l.sprite << ": not plain";
     }
 }
 

@@ -163,6 +163,16 @@ const Screen kScreens[] = {
          f.frames(2);
      },
      "GamePlayCanvas/LevelCompletePanel"},
+    {"watching a replay",
+     [](FrontendWorld& f) {
+         level(f, 7, 0);
+         f.step(1.f);  // a little of an attempt to watch
+         LevelManager::instance->LevelComplteCallBack();
+         f.frames(2);
+         f.tap("ReplayDirector.WatchReplay");
+         f.frames(30);
+     },
+     "GamePlayCanvas/ReplayBar"},
     {"steering notice",
      [](FrontendWorld& f) {
          level(f, 4, 0);
@@ -197,10 +207,6 @@ TEST(ScreenLayout, EveryButtonIsOnScreenClearOfTheOthersAndFingerSized) {
                 EXPECT_FALSE(reachable(f).empty()) << where << ": nothing to press";
             }
             for (const std::string& p : problems(f, size)) ADD_FAILURE() << where << ": " << p;
-            if (getenv("LAYOUT_DEBUG"))
-                for (const Target& t : reachable(f))
-                    printf("%s %s %.0f,%.0f-%.0f,%.0f\n", where.c_str(), t.path.c_str(), t.box.lo.x,
-                           t.box.lo.y, t.box.hi.x, t.box.hi.y);
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "UiFixture.h"
 #include "ui/GridLayoutGroup.h"
+#include "ui/OrientationPlace.h"
 
 namespace bp::test {
 namespace {
@@ -345,6 +346,85 @@ TEST(GridPositions, FortyLevelCellsInEightColumnsWithPadding) {
     expectNear(bl(9), {250.f, 640.f});
     expectNear(bl(39), {250.f + 6 * 180.f, 100.f});
     EXPECT_EQ(cells[0]->getComponent<RectTransform>()->pivot, Vec2(0.2f, 0.7f));
+}
+
+}  // namespace
+}  // namespace bp::test
+
+// ---- the shape of the screen
+
+namespace bp::test {
+namespace {
+
+// The shorter side sets the scale, so an upright phone and a 4:3 screen keep the
+// buttons' size of a 16:9 one with the same shorter side.
+TEST(CanvasScaling, ShortSideMatchKeepsTheScaleTurnedUpright) {
+    UiFixture s;
+    s.canvas->matchShortSide = true;
+    for (Vec2 screen : {Vec2(1280.f, 720.f), Vec2(720.f, 1280.f), Vec2(960.f, 720.f), Vec2(720.f, 1600.f)})
+        EXPECT_NEAR(s.canvas->scaleFactor(screen), 720.f / 1080.f, 1e-5f) << screen.x << "x" << screen.y;
+}
+
+// One element's placement on a wide and an upright screen; a panel too big for the
+// screen shrinks to fit it (never grows); a row of cards shrinks together.
+TEST(OrientationLayout, UprightPlacesShrinkToFitAndRowsNarrowTogether) {
+    struct Case {
+        Vec2 screen;
+        Vec2 cardCenter;  // canvas units from the bottom-left; the canvas is 1080 tall
+        float cardScale, panelScale;
+    };
+    const Case cases[] = {
+        {{1920.f, 1080.f}, {1560.f, 540.f}, 1.f, 1.f},                 // room for everything
+        {{1440.f, 1080.f}, {720.f + 600.f * 0.8f, 540.f}, 0.8f, 1.f},  // 4:3: the row narrows
+        {{1080.f, 1920.f},
+         {540.f, 1200.f},
+         0.5f,
+         1000.f / 1200.f},  // upright: the card's own place and scale
+    };
+    for (const Case& c : cases) {
+        UiFixture s(c.screen);
+        s.canvas->matchShortSide = true;
+        GameObject& card = s.panel("Card", Vec2(0.f), {540.f, 640.f});
+        RectTransform& rt = *card.getComponent<RectTransform>();
+        rt.place(Vec2(0.5f), {600.f, 0.f}, {540.f, 640.f});
+        OrientationPlace& o = OrientationPlace::on(card);
+        o.landscape.rowWidth = 1740.f;  // 0.8 of it fits a 1440-wide canvas less the margins
+        o.fitMargin = 24.f;
+        o.portrait.position = {0.f, 240.f};
+        o.portrait.scale = 0.5f;
+        GameObject& panel = s.panel("Panel", Vec2(0.f), {1200.f, 300.f});
+        panel.getComponent<RectTransform>()->place(Vec2(0.5f), Vec2(0.f), {1200.f, 300.f});
+        OrientationPlace::on(panel).fitMargin = 40.f;
+        s.ui.layoutNow();
+        const float k = s.canvas->scaleFactor(c.screen);
+        const Quad q = rt.worldCorners();
+        expectNear(q.center() / k, c.cardCenter, 0.5f);
+        expectNear((q.c[2] - q.c[0]) / k, Vec2(540.f, 640.f) * c.cardScale, 0.5f);
+        const Quad p = panel.getComponent<RectTransform>()->worldCorners();
+        EXPECT_NEAR((p.c[2].x - p.c[0].x) / k, 1200.f * c.panelScale, 0.5f) << c.screen.x;
+    }
+}
+
+TEST(GridPositions, ColumnChoicesTakeTheFirstThatFitsElseTheLast) {
+    struct Case {
+        float width;
+        int columns;
+    };
+    // Cells of 100 with 10 between: ten need 1090, eight 870, five 540.
+    for (const Case c :
+         {Case{1100.f, 10}, Case{1090.f, 10}, Case{1089.f, 8}, Case{600.f, 5}, Case{300.f, 5}}) {
+        UiFixture s;
+        GridLayoutGroup& grid = s.panel("Grid", Vec2(0.f), Vec2(1.f)).addComponent<GridLayoutGroup>();
+        grid.cellSize = Vec2(100.f);
+        grid.spacing = Vec2(10.f);
+        grid.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+        grid.constraintCount = 10;
+        grid.columnChoices = {10, 8, 5};
+        int columns = 0, rows = 0;
+        grid.cellCounts({c.width, 2000.f}, 40, columns, rows);
+        EXPECT_EQ(columns, c.columns) << c.width;
+        EXPECT_EQ(rows, (40 + c.columns - 1) / c.columns) << c.width;
+    }
 }
 
 }  // namespace

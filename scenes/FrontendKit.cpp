@@ -76,7 +76,7 @@ Slider& sliderRow(GameObject& card, const char* name, const char* icon, const ch
     Slider& s = UiKit::slider(row, "Slider",
                               {.anchor = {0.f, 0.5f}, .position = {610.f, 0.f}, .size = {520.f, 44.f}}, 1.f);
     Text& r =
-        UiKit::label(row, "Value", {.anchor = {1.f, 0.5f}, .position = {-40.f, 0.f}, .size = {120.f, 60.f}},
+        UiKit::label(row, "Value", {.anchor = {1.f, 0.5f}, .position = {-60.f, 0.f}, .size = {120.f, 60.f}},
                      "100", 40.f, UiColors::kOrange, Alignment::MiddleRight);
     r.shadow = false;
     readout = &r;
@@ -157,8 +157,10 @@ GameObject& buildSettingsPanel(World& world, GameObject& canvas) {
     auto& readouts = panelObj.addComponent<SettingsController>();
     auto& services = panelObj.addComponent<ServicesToggles>();
     dimBackdrop(panelObj);
-    Image& card = UiKit::panel(panelObj, "Card", {.position = {0.f, -30.f}, .size = {1240.f, 1010.f}});
+    Image& card = UiKit::panel(panelObj, "Card", {.position = {0.f, -45.f}, .size = {1240.f, 990.f}});
     GameObject& c = card.gameObject();
+    // Sideways, the card and the banner over its top edge (65 units above it) fill the
+    // 1080 units of the screen's height.
     // Upright, the card narrows to the screen; its rows are 1000 units wide either way.
     UiKit::portrait(c, {.position = {0.f, -20.f}, .size = {1040.f, 1010.f}});
     titleBanner(c, "SETTINGS");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camera/MeshRaycast.h"
 #include "core/World.h"
 #include "game/levels/BayArrow.h"
 #include "game/levels/LevelManager.h"
@@ -37,15 +38,17 @@ ShotPose between(const ShotPose& a, const ShotPose& b, float s) {
 
 }  // namespace
 
-ShotPose bayViewFrom(const Vec3& bus, const Vec3& bay) {
+ShotPose bayViewFrom(const Vec3& bus, const Vec3& bay, float turn, bool steep) {
     Vec3 toBus = bus - bay;
     toBus.y = 0.f;
     const float dist = glm::length(toBus);
-    const Vec3 dir = dist > 1e-3f ? toBus / dist : Vec3(0.f, 0.f, -1.f);
+    const Vec3 dir =
+        AngleAxis(turn, Vec3(0.f, 1.f, 0.f)) * (dist > 1e-3f ? toBus / dist : Vec3(0.f, 0.f, -1.f));
     // Farther bays are seen from farther back, so their approach shows too.
     const float back = Clamp(6.f + 0.3f * dist, 9.f, 16.f);
     ShotPose p;
-    p.position = bay + dir * back + Vec3(0.f, 0.85f * back, 0.f);
+    p.position = steep ? bay + dir * (0.5f * back) + Vec3(0.f, 1.4f * back, 0.f)
+                       : bay + dir * back + Vec3(0.f, 0.85f * back, 0.f);
     p.rotation = LookRotation(bay + Vec3(0.f, 0.5f, 0.f) - p.position);
     return p;
 }
@@ -64,9 +67,40 @@ void OpeningShot::Start() {
     if (LevelManager* lm = LevelManager::instance.get();
         lm && lm->controlPanel && lm->controlPanel->activeSelf())
         return;
-    view_ = bayViewFrom(b->transform().position(), bay->transform().position());
+    view_ = clearView(*b, *bay);
     shown_ = {transform().position(), transform().rotation()};
     phase_ = Phase::Out;
+}
+
+ShotPose OpeningShot::clearView(const GameObject& busObj, const GameObject& bay) const {
+    const Vec3 from = busObj.transform().position(), at = bay.transform().position();
+    // The bay's middle, its two ends and its sign must all show; the bay's own art (the
+    // outline, the light, the sign) is what is looked at, never in the way.
+    const Vec3 along = bay.transform().forward() * 4.f;
+    const Vec3 marks[] = {at + Vec3(0.f, 0.3f, 0.f), at + along + Vec3(0.f, 0.3f, 0.f),
+                          at - along + Vec3(0.f, 0.3f, 0.f), at + Vec3(0.f, 2.5f, 0.f)};
+    MeshRayFilter filter;
+    filter.ignoreAlso = &bay;
+    MeshRayScene scene;
+    scene.gather(world(), filter);
+    ShotPose best;
+    int bestHidden = 1 << 30;
+    for (bool steep : {false, true}) {
+        for (float turn : {0.f, 30.f, -30.f, 60.f, -60.f}) {
+            const ShotPose p = bayViewFrom(from, at, turn, steep);
+            int hidden = 0;
+            for (const Vec3& m : marks) {
+                MeshRayHit hit;
+                hidden += scene.raycast(p.position, m, hit);
+            }
+            if (hidden == 0) return p;
+            if (hidden < bestHidden) {
+                bestHidden = hidden;
+                best = p;
+            }
+        }
+    }
+    return best;
 }
 
 bool OpeningShot::inputSaysSkip() const {

@@ -30,12 +30,14 @@ struct OpeningShotSetting {
 };
 
 // Where the shot looks at the bay from: above the bay on the side the bus comes from,
-// high enough to see the bay's outline and its approach. Pure, for tests.
+// high enough to see the bay's outline and its approach. `turn` swings the vantage
+// point round the bay (degrees) and `steep` takes it higher and nearer, nearly over the
+// bay, for when the plain view is blocked. Pure, for tests.
 struct ShotPose {
     bp::Vec3 position{0.f};
     bp::Quat rotation{1.f, 0.f, 0.f, 0.f};
 };
-ShotPose bayViewFrom(const bp::Vec3& bus, const bp::Vec3& bay);
+ShotPose bayViewFrom(const bp::Vec3& bus, const bp::Vec3& bay, float turn = 0.f, bool steep = false);
 
 class OpeningShot : public bp::Component {
     BP_COMPONENT(OpeningShot)
@@ -65,6 +67,9 @@ class OpeningShot : public bp::Component {
 
   private:
     bool inputSaysSkip() const;
+    // The first vantage point, of the plain one and its turned and steeper variants,
+    // from which no drawn scenery (a container, a wall, a building) hides the bay.
+    ShotPose clearView(const bp::GameObject& busObj, const bp::GameObject& bay) const;
     void finish();
 
     Phase phase_ = Phase::Off;

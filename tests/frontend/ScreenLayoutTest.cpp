@@ -207,10 +207,6 @@ TEST(ScreenLayout, EveryButtonIsOnScreenClearOfTheOthersAndFingerSized) {
                 EXPECT_FALSE(reachable(f).empty()) << where << ": nothing to press";
             }
             for (const std::string& p : problems(f, size)) ADD_FAILURE() << where << ": " << p;
-            if (getenv("LAYOUT_DEBUG"))
-                for (const Target& t : reachable(f))
-                    printf("%s %s %.0f,%.0f-%.0f,%.0f\n", where.c_str(), t.path.c_str(), t.box.lo.x,
-                           t.box.lo.y, t.box.hi.x, t.box.hi.y);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "GamePlayFixture.h"
+#include "camera/MeshRaycast.h"
 #include "game/levels/BayArrow.h"
 #include "game/levels/OpeningShot.h"
 #include "game/levels/TutorialLessons.h"
@@ -21,7 +22,10 @@ constexpr int kLevel = 100;  // past the tutorial, its bay off to one side at th
 struct ShotWorld {
     levels::OpeningShotSetting setting;
     GamePlayWorld fx;
-    explicit ShotWorld(bool on) : setting{on} { fx.w->provide<levels::OpeningShotSetting>(&setting); }
+    explicit ShotWorld(bool on, const std::string& levelDir = BP_LEVEL_DIR)
+        : setting{on}, fx(std::nullopt, levelDir) {
+        fx.w->provide<levels::OpeningShotSetting>(&setting);
+    }
 
     OpeningShot& shot() { return *fx.w->findObjectOfType<OpeningShot>(); }
     Transform& camera() { return fx.w->find("Main Camera")->transform(); }
@@ -199,6 +203,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpeningShotWhen,
                                            WhenCase{"steering_choice_card", true, 5, false, false},
                                            WhenCase{"past_the_tutorial_fresh_store", true, 6, false, true}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A wall as high as a container stack between the plain vantage point and the bay: the
+// shot looks from higher up instead, and nothing drawn stands between it and the bay.
+TEST(OpeningShot, LooksOverWhatWouldHideTheBay) {
+    ShotWorld s(true, BP_SCENE_FIXTURES "/walled");
+    ASSERT_TRUE(s.fx.play(12, 1) && s.fx.lm()->levelLoaded());
+    GameObject* bay = levels::bayInPlay();
+    const Vec3 at = bay->transform().position() + Vec3(0.f, 0.3f, 0.f);
+    MeshRayFilter filter;
+    filter.ignoreAlso = bay;
+    MeshRayHit hit;
+    const levels::ShotPose plain = levels::bayViewFrom(s.bus(), bay->transform().position());
+    ASSERT_TRUE(raycastMeshes(s.fx.w.world, plain.position, at, filter, hit)) << "the fixture hides the bay";
+    EXPECT_NE(hit.object->name.find("wall"), std::string::npos) << hit.object->name;
+
+    s.fx.w.step(s.shot().outSeconds + 0.3f);
+    ASSERT_EQ(s.shot().phase(), OpeningShot::Phase::Hold);
+    EXPECT_FALSE(raycastMeshes(s.fx.w.world, s.camera().position(), at, filter, hit)) << hit.object->name;
+}
 
 TEST(OpeningShot, BayViewLooksDownOnTheBayFromTheBusSide) {
     struct Case {

@@ -83,10 +83,17 @@ Button& roundButton(GameObject& parent, const char* name, const UiPlace& place, 
 
 // What the run needs whichever scene it started in.
 void ensureRunHolders(World& world, const GamePlayOptions& options) {
-    if (!GameStats::Instance) world.createObject("GameStats").addComponent<GameStats>();
-    if (!SaveValues::instance()) {
-        auto& save = world.createObject("SaveValues").addComponent<SaveValues>();
-        if (PrefStore* prefs = world.service<PrefStore>()) progress::LoadProgressOnce(*prefs, save);
+    // On one object, as the start scene makes them: SaveValues keeps its object across
+    // scene loads, and GameStats must go with it or a level picked from the menu after a
+    // direct level start finds no GameStats and never starts.
+    if (!SaveValues::instance() || !GameStats::Instance) {
+        GameObject& state =
+            SaveValues::instance() ? SaveValues::instance()->gameObject() : world.createObject("GameState");
+        if (!SaveValues::instance()) {
+            auto& save = state.addComponent<SaveValues>();
+            if (PrefStore* prefs = world.service<PrefStore>()) progress::LoadProgressOnce(*prefs, save);
+        }
+        if (!GameStats::Instance) state.addComponent<GameStats>();
     }
     if (!SoundManager::Instance) {
         GameObject& o = world.createObject("SoundManager");

@@ -31,9 +31,9 @@ struct GameRun {
     }
 };
 
-GameRun play(const std::string& script, const fs::path& dataDir) {
+GameRun play(const std::string& script, const fs::path& dataDir, const std::string& extra = "") {
     std::string cmd = std::string(BP_GAME_EXE) + " --headless --data-dir " + dataDir.string() + " --script " +
-                      BP_TEST_SCRIPTS + "/" + script + " 2>/dev/null";
+                      BP_TEST_SCRIPTS + "/" + script + " " + extra + " 2>/dev/null";
     GameRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -92,6 +92,17 @@ TEST(FrontendProcess, FirstLaunchGoesThroughBothSplashesToTheFirstLevel) {
     EXPECT_EQ(back["scene"], "MainMenu");
     EXPECT_TRUE(back["statics"]["Splash.isBackFromGameplay"].get<bool>());
     EXPECT_TRUE(hasText(back, "SELECT MODE"));
+}
+
+// A run started straight in a level (--level) goes on like any other: back in the menu,
+// a level picked from the grid starts.
+TEST(FrontendProcess, AfterALevelStartTheGridStillStartsALevel) {
+    TempDir dir;
+    GameRun r = play("level_start_to_grid.json", dir.path, "--level 0");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.at("back")["scene"], "MainMenu");
+    EXPECT_EQ(r.at("level")["scene"], "GamePlay");
+    EXPECT_EQ(r.at("level")["prefs"]["currentLevel"], 0);
 }
 
 TEST(FrontendProcess, ModeLocksFollowTheStoredProgress) {

@@ -61,19 +61,21 @@ std::string GoogleAdMobController::chooseUnit(const std::string& unit, const std
     return !alternative.empty() && level % 2 == 0 ? alternative : unit;
 }
 
+// A handler for the network thread that raises `which` on the main loop, if this
+// controller still lives by then.
+std::function<void()> GoogleAdMobController::later(SceneEvent which, const char* name) {
+    bp::Ref<GoogleAdMobController> self(this);
+    bp::MainThreadQueue* q = &world().mainThread();
+    return [self, q, which, name] {
+        q->post([self, which, name] {
+            if (auto* c = self.get()) bp::invokeAll(c->*which, std::string("GoogleAdMobController.") + name);
+        });
+    };
+}
+
 // Handlers run on the network thread: they only post to the main loop or raise the
 // manager's class-wide notifications (whose handlers post in their turn).
 void GoogleAdMobController::forwardCommon(bp::ads::AdObject& ad) {
-    bp::Ref<GoogleAdMobController> self(this);
-    bp::MainThreadQueue* q = &world().mainThread();
-    auto later = [self, q](SceneEvent which, const char* name) {
-        return [self, q, which, name] {
-            q->post([self, which, name] {
-                if (auto* c = self.get())
-                    bp::invokeAll(c->*which, std::string("GoogleAdMobController.") + name);
-            });
-        };
-    };
     ad.OnAdFailedToLoad.add(this, "failed",
                             [f = later(&GoogleAdMobController::OnAdFailedToLoadEvent,
                                        "OnAdFailedToLoadEvent")](std::string) { f(); });
@@ -82,16 +84,6 @@ void GoogleAdMobController::forwardCommon(bp::ads::AdObject& ad) {
 }
 
 void GoogleAdMobController::forwardBanner(bp::ads::BannerView& view, bool rect) {
-    bp::Ref<GoogleAdMobController> self(this);
-    bp::MainThreadQueue* q = &world().mainThread();
-    auto later = [self, q](SceneEvent which, const char* name) {
-        return [self, q, which, name] {
-            q->post([self, which, name] {
-                if (auto* c = self.get())
-                    bp::invokeAll(c->*which, std::string("GoogleAdMobController.") + name);
-            });
-        };
-    };
     view.OnAdLoaded.add(this, "loaded",
                         [rect, f = later(&GoogleAdMobController::OnAdLoadedEvent, "OnAdLoadedEvent")] {
                             (rect ? MyAdsManager::isAdmobRectLoad : MyAdsManager::isAdmobBannerLoad).raise();
@@ -189,16 +181,6 @@ void GoogleAdMobController::RequestAndLoadRewardedAd() {
     const std::string unit = rewardedId.empty() ? platform()->settings.ids.testRewardedUnit : rewardedId;
     rewardedAd = net->CreateRewardedAd(unit);
     bp::ads::RewardedAd& ad = *rewardedAd;
-    bp::Ref<GoogleAdMobController> self(this);
-    bp::MainThreadQueue* q = &world().mainThread();
-    auto later = [self, q](SceneEvent which, const char* name) {
-        return [self, q, which, name] {
-            q->post([self, which, name] {
-                if (auto* c = self.get())
-                    bp::invokeAll(c->*which, std::string("GoogleAdMobController.") + name);
-            });
-        };
-    };
     ad.OnAdLoaded.add(this, "loaded",
                       [f = later(&GoogleAdMobController::OnAdLoadedEvent, "OnAdLoadedEvent")] {
                           f();

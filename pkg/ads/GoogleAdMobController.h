@@ -6,6 +6,7 @@
 // the manager's.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,7 @@ class GoogleAdMobController : public bp::Component {
     bp::ads::PrimaryAdNetwork* network() const;
     const AdPlatform* platform() const;
     std::string chooseUnit(const std::string& unit, const std::string& alternative) const;
+    std::function<void()> later(SceneEvent which, const char* name);
     void forwardCommon(bp::ads::AdObject& ad);
     void forwardBanner(bp::ads::BannerView& view, bool rect);
     bool initialized_ = false;

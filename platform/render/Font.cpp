@@ -189,34 +189,34 @@ void Font::bakeAll(const std::vector<uint32_t>& cps, int threads) const {
     // The distance fields are made side by side (stb's field is slow: milliseconds a
     // glyph) and placed in the atlas in the order given, so the atlas is the same as
     // one glyph at a time would make it.
-    std::vector<uint32_t> todo;
+    std::vector<uint32_t> unbaked;
     for (uint32_t cp : cps)
         if (!glyphs_.count(cp) && stbtt_FindGlyphIndex(&impl_->info, int(cp)) &&
-            std::find(todo.begin(), todo.end(), cp) == todo.end())
-            todo.push_back(cp);
-    std::vector<Raster> made(todo.size());
+            std::find(unbaked.begin(), unbaked.end(), cp) == unbaked.end())
+            unbaked.push_back(cp);
+    std::vector<Raster> made(unbaked.size());
     if (threads <= 0) threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    threads = std::min(threads, int(todo.size()));
+    threads = std::min(threads, int(unbaked.size()));
     if (threads > 1) {
         std::atomic<size_t> next{0};
         auto work = [&] {
-            for (size_t i = next++; i < todo.size(); i = next++) made[i] = rasterise(todo[i]);
+            for (size_t i = next++; i < unbaked.size(); i = next++) made[i] = rasterise(unbaked[i]);
         };
         std::vector<std::thread> pool;
         for (int t = 1; t < threads; ++t) pool.emplace_back(work);
         work();
         for (auto& t : pool) t.join();
     } else {
-        for (size_t i = 0; i < todo.size(); ++i) made[i] = rasterise(todo[i]);
+        for (size_t i = 0; i < unbaked.size(); ++i) made[i] = rasterise(unbaked[i]);
     }
     for (uint32_t cp : cps) {
         if (glyphs_.count(cp)) continue;
-        auto at = std::find(todo.begin(), todo.end(), cp);
-        if (at == todo.end()) {
+        auto at = std::find(unbaked.begin(), unbaked.end(), cp);
+        if (at == unbaked.end()) {
             glyph(cp);  // no such glyph in the font: the stand-in, one at a time
             continue;
         }
-        glyphs_.emplace(cp, place(cp, made[size_t(at - todo.begin())]));
+        glyphs_.emplace(cp, place(cp, made[size_t(at - unbaked.begin())]));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GameProcess.h"
 #include "prefs/SqlitePrefStore.h"
 
 namespace fs = std::filesystem;
@@ -32,19 +33,10 @@ struct GameRun {
 };
 
 GameRun play(const std::string& script, const fs::path& dataDir, const std::string& extra = "") {
-    std::string cmd = std::string(BP_GAME_EXE) + " --headless --data-dir " + dataDir.string() + " --script " +
-                      BP_TEST_SCRIPTS + "/" + script + " " + extra + " 2>/dev/null";
-    GameRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[8192];
-    while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] == '{') r.dumps.push_back(json::parse(line, nullptr, false));
-    return r;
+    bp::test::GameProcessRun p =
+        bp::test::runGameCommand(std::string(BP_GAME_EXE) + " --headless --data-dir " + dataDir.string() +
+                                 " --script " + BP_TEST_SCRIPTS + "/" + script + " " + extra);
+    return {p.status, std::move(p.json), std::move(p.out)};
 }
 
 struct TempDir {

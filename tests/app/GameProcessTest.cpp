@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "GameProcess.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -34,26 +36,9 @@ std::string script(const char* name) {
 
 // `env` goes before the command: "env -u DISPLAY X=1".
 GameRun runGame(const std::string& args, const std::string& env = "") {
-    const fs::path errFile =
-        fs::temp_directory_path() / ("bp_game_err_" + std::to_string(::getpid()) + ".txt");
-    std::string cmd =
-        env + (env.empty() ? "" : " ") + std::string(BP_GAME_EXE) + " " + args + " 2>" + errFile.string();
-    GameRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p)) r.out += buf;
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream ef(errFile);
-    std::stringstream ss;
-    ss << ef.rdbuf();
-    r.err = ss.str();
-    fs::remove(errFile);
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] == '{') r.dumps.push_back(json::parse(line, nullptr, false));
-    return r;
+    bp::test::GameProcessRun p =
+        bp::test::runGameCommand(env + (env.empty() ? "" : " ") + std::string(BP_GAME_EXE) + " " + args);
+    return {p.status, std::move(p.json), std::move(p.out), std::move(p.err)};
 }
 
 void writeFile(const fs::path& p, const std::string& text) {

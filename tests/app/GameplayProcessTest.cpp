@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "GameProcess.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -30,26 +32,10 @@ struct GameRun {
 };
 
 GameRun play(int level, const char* scriptName) {
-    const fs::path errFile = fs::temp_directory_path() / ("bp_gameplay_err_" + std::to_string(::getpid()));
-    const std::string cmd = std::string(BP_GAME_EXE) + " --headless --level " + std::to_string(level) +
-                            " --script " + BP_TEST_SCRIPTS + "/" + scriptName + " 2>" + errFile.string();
-    GameRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string out;
-    char buf[8192];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream ef(errFile);
-    std::stringstream ss;
-    ss << ef.rdbuf();
-    r.err = ss.str();
-    fs::remove(errFile);
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] == '{') r.dumps.push_back(json::parse(line, nullptr, false));
-    return r;
+    bp::test::GameProcessRun p =
+        bp::test::runGameCommand(std::string(BP_GAME_EXE) + " --headless --level " + std::to_string(level) +
+                                 " --script " + BP_TEST_SCRIPTS + "/" + scriptName);
+    return {p.status, std::move(p.json), std::move(p.err)};
 }
 
 bool active(const json& dump, const std::string& suffix) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "GameProcess.h"
 #include "game/replay/AttemptRecord.h"
 
 namespace fs = std::filesystem;
@@ -34,25 +35,8 @@ struct GameRun {
 };
 
 GameRun game(const std::string& args) {
-    const fs::path errFile = fs::temp_directory_path() / ("bp_replay_err_" + std::to_string(::getpid()));
-    const std::string cmd = std::string(BP_GAME_EXE) + " --headless " + args + " 2>" + errFile.string();
-    GameRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string out;
-    char buf[8192];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream ef(errFile);
-    std::stringstream ss;
-    ss << ef.rdbuf();
-    r.err = ss.str();
-    fs::remove(errFile);
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] == '{') r.lines.push_back(json::parse(line, nullptr, false));
-    return r;
+    bp::test::GameProcessRun p = bp::test::runGameCommand(std::string(BP_GAME_EXE) + " --headless " + args);
+    return {p.status, std::move(p.json), std::move(p.err)};
 }
 
 std::string readAll(const fs::path& p) {
